@@ -1,0 +1,100 @@
+#include "mainwindow.h"
+#include "options.h"
+#include "qtprompter.h"
+#include "qtserialport.h"
+
+#include "ptyendpoint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QStringList argumentList(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Without a screen Qt would abort with a terse platform error; say what to do instead.
+bool displayAvailable(const QStringList& args) {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    return args.contains(QStringLiteral("-platform")) || args.contains(QStringLiteral("--platform"));
+}
+
+// The pages ask for the classic Traditional Chinese face names; map them to
+// the Ming and Kai faces this system has.
+void installFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
+    QFont::insertSubstitutions(QStringLiteral("標楷體"),
+                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
+}
+
+// Standard buttons read 是 / 否 / 確定 / 取消 like the rest of the program.
+void installQtTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_TW"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QStringList rawArgs = argumentList(argc, argv);
+    if (rawArgs.contains(QStringLiteral("--help")) || rawArgs.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(OptionsHelpText()), stdout);
+        return 0;
+    }
+    if (!displayAvailable(rawArgs)) {
+        std::fputs("qxcomm: no display found (DISPLAY is not set); cannot open a window.\n"
+                   "qxcomm: on a machine without a screen run it under xvfb-run, "
+                   "e.g. xvfb-run ./run.sh\n",
+                   stderr);
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    const Options options = ParseOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "qxcomm: %s\n%s", qPrintable(options.error),
+                     qPrintable(OptionsHelpText()));
+        return 2;
+    }
+    installQtTranslation(app);
+    installFontSubstitutes();
+
+    PortMap ports = options.ports;
+    std::unique_ptr<sim::PtyEndpoint> drive;
+    if (options.simulate) {
+        drive = std::make_unique<sim::PtyEndpoint>();
+        if (!drive->isOpen()) {
+            std::fprintf(stderr, "qxcomm: cannot start the simulated drive: %s\n",
+                         qPrintable(drive->errorText()));
+            return 1;
+        }
+        ports.com1 = drive->slavePath();
+    }
+
+    QtSerialPort port;
+    QtPrompter prompter;
+    MainWindow window(port, prompter, ports,
+                      QDir(QApplication::applicationDirPath())
+                          .filePath(QStringLiteral("qxcomm-help.html")));
+    prompter.setParentWidget(&window);
+    QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    window.Form_Load();
+    return app.exec();
+}

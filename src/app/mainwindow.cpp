@@ -1,0 +1,229 @@
+#include "mainwindow.h"
+
+#include "helpwindow.h"
+#include "prompter.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const char* const kTabCaptions[7] = {
+    "狀態監控", "I/O監控", "系統參數", "位置參數", "速度參數", "扭力參數", "直接輸入",
+};
+
+struct PanelDesign {
+    const char* text;
+    int minimumWidth;
+    int stretch;
+};
+
+const PanelDesign kPanels[5] = {
+    {"目前狀態：", 90, 0}, {"", 220, 1}, {"控制模式", 110, 0}, {"參數版本", 160, 0},
+    {"連線狀態", 90, 0},
+};
+
+// Interval in ms and whether the timer runs before start-up touches it.
+struct TimerDesign {
+    int interval;
+    bool enabled;
+};
+
+const TimerDesign kTimers[5] = {{25, false}, {20, false}, {20, false}, {20, false}, {20, true}};
+
+QAction* addItem(QMenu* menu, const char* name, const char* caption,
+                 const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+} // namespace
+
+MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QString helpPath,
+                       QWidget* parent)
+    : QMainWindow(parent), m_session(port, m_line, prompter, std::move(ports)),
+      m_prompter(prompter), m_helpPath(std::move(helpPath)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(" QX通訊軟體"));
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    buildTabs();
+    buildTimers();
+    connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
+    resize(820, 640);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = addMenu(bar, "File", "檔案(&F)");
+    addItem(file, "Read", "從QX讀取", QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(file, "Write", "寫入QX", QKeySequence(Qt::CTRL | Qt::Key_A));
+    file->addSeparator()->setObjectName(QStringLiteral("Separate_Line_1"));
+    QAction* exit = addItem(file, "Exit", "離開", QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exit, &QAction::triggered, this, &MainWindow::Exit_Click);
+
+    QMenu* view = addMenu(bar, "View", "檢視(&V)");
+    addItem(view, "Chart", "圖表");
+    addItem(view, "Alarm_State", "Alarm狀況");
+
+    QMenu* select = addMenu(bar, "Select", "設定(&S)");
+    QMenu* communication = select->addMenu(QStringLiteral("通訊埠選擇"));
+    communication->setObjectName(QStringLiteral("Communication"));
+    m_com1 = addItem(communication, "COM1", "COM1");
+    m_com2 = addItem(communication, "COM2", "COM2");
+    m_com1->setCheckable(true);
+    m_com2->setCheckable(true);
+    // A checkable item toggles itself when clicked; put the marks back on the
+    // port that is really open whatever the click did.
+    connect(m_com1, &QAction::triggered, this, [this] {
+        m_session.COM1_Click();
+        showPortSelection(m_session.openPort());
+    });
+    connect(m_com2, &QAction::triggered, this, [this] {
+        m_session.COM2_Click();
+        showPortSelection(m_session.openPort());
+    });
+
+    QMenu* help = addMenu(bar, "Help", "說明(&H)");
+    QAction* description = addItem(help, "Description", "說明檔", QKeySequence(Qt::Key_F1));
+    connect(description, &QAction::triggered, this, &MainWindow::Description_Click);
+    help->addSeparator()->setObjectName(QStringLiteral("SeparateLine_2"));
+    addItem(help, "About", "關於我們");
+}
+
+void MainWindow::buildToolbar() {
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto action = [this](const char* name) {
+        return findChild<QAction*>(QString::fromLatin1(name));
+    };
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+
+    // The toolbar buttons are the menu's own actions, so a command that is
+    // unavailable is unavailable in both places at once.
+    action("Read")->setIcon(icon(QStyle::SP_ArrowDown));
+    action("Write")->setIcon(icon(QStyle::SP_ArrowUp));
+    action("Chart")->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    action("Alarm_State")->setIcon(icon(QStyle::SP_MessageBoxWarning));
+    action("Exit")->setIcon(icon(QStyle::SP_DialogCloseButton));
+
+    toolbar->addAction(action("Read"));
+    toolbar->addAction(action("Write"));
+    toolbar->addSeparator();
+    // Pressing the port button itself does nothing; its drop-down chooses the port.
+    QAction* portButton = toolbar->addAction(icon(QStyle::SP_DriveNetIcon),
+                                             QStringLiteral("通訊埠選擇"));
+    portButton->setObjectName(QStringLiteral("PortButton"));
+    portButton->setMenu(findChild<QMenu*>(QStringLiteral("Communication")));
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(portButton)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    toolbar->addAction(action("Chart"));
+    toolbar->addAction(action("Alarm_State"));
+    toolbar->addSeparator();
+    toolbar->addAction(action("Exit"));
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel(QString::fromUtf8(kPanels[i].text), bar);
+        panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setMinimumWidth(kPanels[i].minimumWidth);
+        bar->addPermanentWidget(panel, kPanels[i].stretch);
+        m_panels[static_cast<std::size_t>(i)] = panel;
+    }
+}
+
+void MainWindow::buildTabs() {
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    for (int tab = 0; tab < 7; ++tab) {
+        auto* page = new QWidget(m_tabs);
+        page->setObjectName(QStringLiteral("SSTab1.Tab(%1)").arg(tab));
+        m_tabs->addTab(page, QString::fromUtf8(kTabCaptions[tab]));
+    }
+    setCentralWidget(m_tabs);
+}
+
+void MainWindow::buildTimers() {
+    for (int i = 0; i < 5; ++i) {
+        QTimer& t = m_timers[static_cast<std::size_t>(i)];
+        t.setObjectName(QStringLiteral("Timer%1").arg(i + 1));
+        t.setTimerType(Qt::PreciseTimer);
+        t.setInterval(kTimers[i].interval);
+    }
+}
+
+void MainWindow::Form_Load() {
+    BuildRegisterTables(m_tables);
+    m_session.COM1_Click();
+    timer(1).stop();
+    for (int i = 2; i <= 5; ++i) {
+        if (kTimers[i - 1].enabled)
+            timer(i).start();
+    }
+}
+
+void MainWindow::showPortSelection(int openPort) {
+    m_com1->setChecked(openPort == 1);
+    m_com2->setChecked(openPort == 2);
+}
+
+void MainWindow::setPanelText(int panel, const QString& text) {
+    m_panels[static_cast<std::size_t>(panel - 1)]->setText(text);
+}
+
+QString MainWindow::panelText(int panel) const {
+    return m_panels[static_cast<std::size_t>(panel - 1)]->text();
+}
+
+void MainWindow::Description_Click() {
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    if (!m_help->load(m_helpPath)) {
+        m_prompter.message(QStringLiteral("錯誤訊息"),
+                           QStringLiteral("找不到說明檔：\n%1").arg(m_helpPath),
+                           Prompter::Icon::Critical);
+        return;
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainWindow::Exit_Click() {
+    if (m_ended)
+        return;
+    m_ended = true;
+    for (QTimer& t : m_timers)
+        t.stop();
+    m_session.closePort();
+    emit programEnded();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Exit_Click();
+    event->accept();
+}

@@ -1,0 +1,59 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption com1{QStringLiteral("com1"),
+                            QStringLiteral("Device behind COM1 (default /dev/ttyS0)."),
+                            QStringLiteral("PATH")};
+    QCommandLineOption com2{QStringLiteral("com2"),
+                            QStringLiteral("Device behind COM2 (default /dev/ttyS1)."),
+                            QStringLiteral("PATH")};
+    QCommandLineOption simulate{QStringLiteral("simulate"),
+                                QStringLiteral("Put a simulated drive behind COM1.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help and exit.")};
+
+    Parser() {
+        parser.setApplicationDescription(
+            QStringLiteral("Configures and watches a QX series servo drive on a serial line "
+                           "(9600 baud, 8N1)."));
+        parser.addOptions({com1, com2, simulate, help});
+    }
+};
+
+} // namespace
+
+Options ParseOptions(const QStringList& args) {
+    Parser p;
+    Options options;
+    // Qt's own options (-platform, -style, ...) have been taken out by
+    // QApplication before we see the list.
+    if (!p.parser.parse(args)) {
+        options.error = p.parser.errorText();
+        return options;
+    }
+    if (!p.parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("Unexpected argument: %1")
+                            .arg(p.parser.positionalArguments().first());
+        return options;
+    }
+    options.help = p.parser.isSet(p.help);
+    options.simulate = p.parser.isSet(p.simulate);
+    if (p.parser.isSet(p.com1))
+        options.ports.com1 = p.parser.value(p.com1);
+    if (p.parser.isSet(p.com2))
+        options.ports.com2 = p.parser.value(p.com2);
+    if (options.simulate && p.parser.isSet(p.com1))
+        options.error = QStringLiteral("--simulate puts the simulated drive on COM1; "
+                                       "it cannot be combined with --com1.");
+    return options;
+}
+
+QString OptionsHelpText() {
+    Parser p;
+    return p.parser.helpText();
+}

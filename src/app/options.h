@@ -1,0 +1,18 @@
+#pragma once
+
+#include "portmap.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for.
+struct Options {
+    PortMap ports;
+    bool simulate = false; // COM1 is a simulated drive inside the program
+    bool help = false;
+    QString error; // non-empty when the command line could not be understood
+};
+
+// args as in QCoreApplication::arguments(), the program name first.
+Options ParseOptions(const QStringList& args);
+QString OptionsHelpText();

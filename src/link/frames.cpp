@@ -1,0 +1,77 @@
+#include "frames.h"
+
+QString FrameChecksum(const QString& body) {
+    unsigned sum = 0;
+    for (QChar c : body)
+        sum += c.unicode();
+    return body + QStringLiteral("%1").arg(sum % 256, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+double HexToNumber(const QString& hex) {
+    double value = 0;
+    for (QChar c : hex) {
+        const char ch = c.toLatin1();
+        int digit = 0;
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+QString PadLeftZeros(const QString& text, int width) {
+    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
+static QString hexDigits(int value, int width) {
+    return PadLeftZeros(QString::number(value, 16).toUpper(), width);
+}
+
+QString ReadFrameFor(int address) {
+    return FrameChecksum(QStringLiteral("R5") + hexDigits(address, 2));
+}
+
+QString LongReadFrameFor(int address) {
+    return FrameChecksum(QStringLiteral("L5") + hexDigits(address, 2));
+}
+
+QString WriteFrameFor(int address, int word) {
+    return FrameChecksum(QStringLiteral("W5") + hexDigits(address, 2) + hexDigits(word & 0xFFFF, 4));
+}
+
+bool IsReadReply(const QString& buffer) {
+    return buffer.size() == 7 && buffer.startsWith(QLatin1Char('%'));
+}
+
+bool IsLongReadReply(const QString& buffer) {
+    return buffer.size() == 11 && buffer.startsWith(QLatin1Char('%')) &&
+           buffer.at(7) != QLatin1Char('%');
+}
+
+bool IsWriteAck(const QString& buffer) {
+    return buffer == QLatin1String("%");
+}
+
+bool IsPartialReply(const QString& buffer) {
+    return buffer.startsWith(QLatin1Char('%')) && buffer.size() < 7;
+}
+
+QString ReadReplyPayload(const QString& buffer) {
+    return buffer.mid(1, 4);
+}
+
+QString LongReplyPayload(const QString& buffer) {
+    return buffer.mid(1, 8);
+}
+
+double SignedWord(double unsignedValue) {
+    return unsignedValue > 32767 ? unsignedValue - 65536 : unsignedValue;
+}
+
+double SignedLong(double unsignedValue) {
+    return unsignedValue > 2147483647.0 ? unsignedValue - 4294967296.0 : unsignedValue;
+}

@@ -1,0 +1,5 @@
+#include "portmap.h"
+
+QString PortCaption(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}

@@ -1,0 +1,99 @@
+#include "serialsession.h"
+
+#include "prompter.h"
+
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
+                             PortMap ports, QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
+      m_ports(std::move(ports)) {
+    connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
+    connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
+}
+
+void SerialSession::choosePort(int number) {
+    if (openPort() == number)
+        return;
+    closePort();
+    const QString device = m_ports.device(number);
+    if (!m_port.open(device)) {
+        setSelection(0);
+        m_prompter.message(QStringLiteral("錯誤訊息"),
+                           PortFailureText(number, device, m_port.failure(),
+                                           m_port.failureText(), false),
+                           Prompter::Icon::Critical);
+        return;
+    }
+    setSelection(number);
+}
+
+void SerialSession::setSelection(int number) {
+    m_com1Selected = number == 1;
+    m_com2Selected = number == 2;
+    emit selectionChanged(number);
+}
+
+void SerialSession::send(const QString& frame) {
+    if (openPort() != 0)
+        m_port.write(frame.toLatin1());
+}
+
+void SerialSession::closePort() {
+    if (openPort() != 0)
+        m_port.close();
+}
+
+void SerialSession::onReceived(const QByteArray& piece) {
+    // Only spaces are trimmed; anything else the drive sent is kept for the
+    // reply-shape checks to judge.
+    qsizetype first = 0;
+    qsizetype last = piece.size();
+    while (first < last && piece.at(first) == ' ')
+        ++first;
+    while (last > first && piece.at(last - 1) == ' ')
+        --last;
+    m_line.ReceiveBuffer += QString::fromLatin1(piece.mid(first, last - first));
+}
+
+void SerialSession::onFailed(SerialPort::Failure failure) {
+    // A dying adapter reports error after error; the first one closes the port
+    // and every later one finds nothing open and is ignored.
+    const int number = openPort();
+    if (number == 0)
+        return;
+    const QString systemText = m_port.failureText();
+    m_port.close();
+    setSelection(0);
+    m_prompter.message(QStringLiteral("錯誤訊息"),
+                       PortFailureText(number, m_ports.device(number), failure, systemText, true),
+                       Prompter::Icon::Critical);
+}
+
+static QString failureReason(SerialPort::Failure failure, const QString& systemText) {
+    switch (failure) {
+    case SerialPort::Failure::NotFound:
+        return QStringLiteral("找不到這個裝置。請確認轉接器已接上，"
+                              "或以 --com1 / --com2 指定正確的裝置路徑。");
+    case SerialPort::Failure::PermissionDenied:
+        return QStringLiteral("沒有使用這個裝置的權限。請將使用者加入 dialout 群組"
+                              "（sudo usermod -aG dialout 使用者名稱），重新登入後再試。");
+    case SerialPort::Failure::Busy:
+        return QStringLiteral("這個裝置正被其他程式使用中。請先關閉該程式再試。");
+    case SerialPort::Failure::Unplugged:
+        return QStringLiteral("裝置已無法存取，可能是轉接器被拔除。");
+    case SerialPort::Failure::None:
+    case SerialPort::Failure::Other:
+        break;
+    }
+    return QStringLiteral("系統訊息：%1").arg(systemText);
+}
+
+QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
+                        const QString& systemText, bool duringUse) {
+    const QString port = QStringLiteral("%1（%2）").arg(PortCaption(number), device);
+    const QString reason = failureReason(failure, systemText);
+    if (!duringUse)
+        return QStringLiteral("無法開啟通訊埠 %1。\n%2").arg(port, reason);
+    return QStringLiteral("通訊埠 %1 發生錯誤，已關閉。\n%2\n"
+                          "請檢查連線後，從「設定」→「通訊埠選擇」重新選擇通訊埠。")
+        .arg(port, reason);
+}

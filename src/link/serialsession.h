@@ -1,0 +1,56 @@
+#pragma once
+
+#include "linestate.h"
+#include "portmap.h"
+#include "serialport.h"
+
+#include <QObject>
+
+class Prompter;
+
+// The drive line: which of COM1/COM2 is open, sending frames, and collecting
+// what comes back into LineState::ReceiveBuffer.
+class SerialSession : public QObject {
+    Q_OBJECT
+public:
+    SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
+                  QObject* parent = nullptr);
+
+    void COM1_Click() { choosePort(1); }
+    void COM2_Click() { choosePort(2); }
+
+    // True names the port that is open; both false before a choice or after a failure.
+    bool Com1Selected() const { return m_com1Selected; }
+    bool Com2Selected() const { return m_com2Selected; }
+    // 1 or 2 for the open port, 0 when none is.
+    int openPort() const { return m_com1Selected ? 1 : m_com2Selected ? 2 : 0; }
+
+    const PortMap& ports() const { return m_ports; }
+
+    // Sends one frame exactly as given: no line ending, no framing.
+    void send(const QString& frame);
+    // Closes whichever port is open (program end).
+    void closePort();
+
+signals:
+    // The open port changed (check marks follow it).
+    void selectionChanged(int openPort);
+
+private:
+    void choosePort(int number);
+    void setSelection(int number);
+    void onReceived(const QByteArray& piece);
+    void onFailed(SerialPort::Failure failure);
+
+    SerialPort& m_port;
+    LineState& m_line;
+    Prompter& m_prompter;
+    PortMap m_ports;
+    bool m_com1Selected = false;
+    bool m_com2Selected = false;
+};
+
+// The text of the one message shown when a port cannot be opened (duringUse
+// false) or fails while open (duringUse true).
+QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
+                        const QString& systemText, bool duringUse);

@@ -1,0 +1,206 @@
+#include "fakeprompter.h"
+#include "fakeserialport.h"
+#include "frames.h"
+#include "serialsession.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class SerialSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsOnNothingAndOpensChosenDevice();
+    void choosingTheOpenPortAgainDoesNothing();
+    void switchingClosesBeforeOpeningAndKeepsReceiveBuffer();
+    void sendWritesTheFrameWithoutLineEnding();
+    void receivedPiecesAreTrimmedOfSpacesOnly_data();
+    void receivedPiecesAreTrimmedOfSpacesOnly();
+    void repliesSplitAtEveryByteFollowTheShapeRules_data();
+    void repliesSplitAtEveryByteFollowTheShapeRules();
+    void replyJoinedWithTheNextIsNotAccepted();
+    void failedOpenGivesOneMessageAndNoSelection_data();
+    void failedOpenGivesOneMessageAndNoSelection();
+    void portErrorClosesOnceAndClearsSelection();
+
+private:
+    FakeSerialPort* m_port = nullptr;
+    FakePrompter* m_prompter = nullptr;
+    LineState* m_line = nullptr;
+    SerialSession* m_session = nullptr;
+};
+
+void SerialSessionTest::init() {
+    m_port = new FakeSerialPort;
+    m_prompter = new FakePrompter;
+    m_line = new LineState;
+    PortMap ports;
+    ports.com1 = QStringLiteral("/dev/ttyUSB0");
+    m_session = new SerialSession(*m_port, *m_line, *m_prompter, ports);
+}
+
+void SerialSessionTest::cleanup() {
+    delete m_session;
+    delete m_line;
+    delete m_prompter;
+    delete m_port;
+}
+
+void SerialSessionTest::startsOnNothingAndOpensChosenDevice() {
+    QVERIFY(!m_session->Com1Selected());
+    QVERIFY(!m_session->Com2Selected());
+    QSignalSpy changed(m_session, &SerialSession::selectionChanged);
+    m_session->COM1_Click();
+    QCOMPARE(m_port->events, QStringList{QStringLiteral("open /dev/ttyUSB0")});
+    QVERIFY(m_session->Com1Selected());
+    QVERIFY(!m_session->Com2Selected());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 1);
+    m_session->COM2_Click();
+    QCOMPARE(m_port->events.last(), QStringLiteral("open /dev/ttyS1"));
+    QVERIFY(!m_session->Com1Selected());
+    QVERIFY(m_session->Com2Selected());
+}
+
+void SerialSessionTest::choosingTheOpenPortAgainDoesNothing() {
+    m_session->COM1_Click();
+    QSignalSpy changed(m_session, &SerialSession::selectionChanged);
+    m_session->COM1_Click();
+    QCOMPARE(m_port->events.size(), 1);
+    QVERIFY(m_port->isOpen());
+    QCOMPARE(changed.count(), 0);
+}
+
+void SerialSessionTest::switchingClosesBeforeOpeningAndKeepsReceiveBuffer() {
+    m_session->COM1_Click();
+    m_port->feed("%0001");
+    m_session->COM2_Click();
+    m_session->COM1_Click();
+    QCOMPARE(m_port->events,
+             (QStringList{"open /dev/ttyUSB0", "close", "open /dev/ttyS1", "close",
+                          "open /dev/ttyUSB0"}));
+    QCOMPARE(m_line->ReceiveBuffer, QStringLiteral("%0001"));
+}
+
+void SerialSessionTest::sendWritesTheFrameWithoutLineEnding() {
+    m_session->send(QStringLiteral("R530EA"));
+    QVERIFY2(m_port->written.isEmpty(), "nothing goes out while no port is open");
+    m_session->COM1_Click();
+    m_session->send(QStringLiteral("R530EA"));
+    m_session->send(QStringLiteral("W5800000B4"));
+    QCOMPARE(m_port->written, (QByteArrayList{"R530EA", "W5800000B4"}));
+}
+
+void SerialSessionTest::receivedPiecesAreTrimmedOfSpacesOnly_data() {
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QString>("buffer");
+    QTest::newRow("only spaces adds nothing") << QByteArrayList{"%", "   ", "05"} << "%05";
+    QTest::newRow("leading and trailing spaces go") << QByteArrayList{"  %05DC  "} << "%05DC";
+    QTest::newRow("inner spaces stay") << QByteArrayList{"%0 5", " D C"} << "%0 5D C";
+    QTest::newRow("other whitespace stays") << QByteArrayList{"%\r\n"} << "%\r\n";
+}
+
+void SerialSessionTest::receivedPiecesAreTrimmedOfSpacesOnly() {
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QString, buffer);
+    m_session->COM1_Click();
+    for (const QByteArray& piece : pieces)
+        m_port->feed(piece);
+    QCOMPARE(m_line->ReceiveBuffer, buffer);
+}
+
+void SerialSessionTest::repliesSplitAtEveryByteFollowTheShapeRules_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("longRead");
+    QTest::newRow("read reply") << QByteArray("%05DC1A") << false;
+    QTest::newRow("32-bit reply") << QByteArray("%FFFFFFFF2B") << true;
+    QTest::newRow("acknowledgement") << QByteArray("%") << false;
+}
+
+void SerialSessionTest::repliesSplitAtEveryByteFollowTheShapeRules() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, longRead);
+    m_session->COM1_Click();
+    for (int cut = 0; cut <= reply.size(); ++cut) {
+        m_line->ReceiveBuffer.clear();
+        m_port->feed(reply.left(cut));
+        // Until the last byte is in, the reply does not pass its own shape test.
+        if (cut < reply.size())
+            QVERIFY(longRead ? !IsLongReadReply(m_line->ReceiveBuffer)
+                             : !IsReadReply(m_line->ReceiveBuffer));
+        m_port->feed(reply.mid(cut));
+        QCOMPARE(m_line->ReceiveBuffer, QString::fromLatin1(reply));
+        QCOMPARE(IsLongReadReply(m_line->ReceiveBuffer), longRead);
+        QCOMPARE(IsReadReply(m_line->ReceiveBuffer), reply.size() == 7);
+        QCOMPARE(IsWriteAck(m_line->ReceiveBuffer), reply == "%");
+    }
+}
+
+void SerialSessionTest::replyJoinedWithTheNextIsNotAccepted() {
+    m_session->COM1_Click();
+    m_port->feed("%05DC1A%0");
+    QVERIFY(!IsReadReply(m_line->ReceiveBuffer));
+    m_port->feed("01");
+    // Eleven characters, but the eighth is "%": two short replies, not one long one.
+    QCOMPARE(m_line->ReceiveBuffer.size(), 11);
+    QVERIFY(!IsLongReadReply(m_line->ReceiveBuffer));
+    m_line->ReceiveBuffer.clear();
+    m_port->feed("%");
+    m_port->feed("%");
+    QVERIFY(!IsWriteAck(m_line->ReceiveBuffer));
+}
+
+void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reasonHint");
+    QTest::newRow("missing device") << int(SerialPort::Failure::NotFound) << "找不到這個裝置";
+    QTest::newRow("no permission") << int(SerialPort::Failure::PermissionDenied) << "dialout";
+    QTest::newRow("busy") << int(SerialPort::Failure::Busy) << "使用中";
+    QTest::newRow("other") << int(SerialPort::Failure::Other) << "system text";
+}
+
+void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
+    QFETCH(int, failure);
+    QFETCH(QString, reasonHint);
+    m_session->COM2_Click();
+    QSignalSpy changed(m_session, &SerialSession::selectionChanged);
+    m_port->failOpenWith = SerialPort::Failure(failure);
+    m_session->COM1_Click();
+    QCOMPARE(m_prompter->messages.size(), 1);
+    const auto& message = m_prompter->messages.first();
+    QCOMPARE(message.title, QStringLiteral("錯誤訊息"));
+    QCOMPARE(message.icon, Prompter::Icon::Critical);
+    QVERIFY2(message.text.contains(QStringLiteral("COM1")), qPrintable(message.text));
+    QVERIFY2(message.text.contains(QStringLiteral("/dev/ttyUSB0")), qPrintable(message.text));
+    QVERIFY2(message.text.contains(reasonHint), qPrintable(message.text));
+    QVERIFY(!m_session->Com1Selected());
+    QVERIFY(!m_session->Com2Selected());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 0);
+    // The program keeps going: another port can be chosen.
+    m_port->failOpenWith = SerialPort::Failure::None;
+    m_session->COM2_Click();
+    QVERIFY(m_session->Com2Selected());
+}
+
+void SerialSessionTest::portErrorClosesOnceAndClearsSelection() {
+    m_session->COM1_Click();
+    QSignalSpy changed(m_session, &SerialSession::selectionChanged);
+    // An unplugged adapter reports one read error after another.
+    for (int i = 0; i < 50; ++i)
+        m_port->raise(SerialPort::Failure::Unplugged);
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages.first().title, QStringLiteral("錯誤訊息"));
+    QVERIFY(m_prompter->messages.first().text.contains(QStringLiteral("/dev/ttyUSB0")));
+    QCOMPARE(m_port->events.count(QStringLiteral("close")), 1);
+    QVERIFY(!m_port->isOpen());
+    QVERIFY(!m_session->Com1Selected());
+    QCOMPARE(changed.count(), 1);
+    m_session->send(QStringLiteral("R530EA"));
+    QVERIFY(m_port->written.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(SerialSessionTest)
+#include "tst_serialsession.moc"
