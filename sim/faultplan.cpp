@@ -52,6 +52,8 @@ QString knownKeys() {
 
 // Reads one "name=value" item into `rates`; returns the complaint, if any.
 QString parseItem(const QString& item, FaultRates* rates) {
+    if (item.isEmpty())
+        return QStringLiteral("an empty item (a comma too many?)");
     const QStringList parts = item.split(QLatin1Char('='));
     if (parts.size() != 2)
         return QStringLiteral("'%1' is not of the form name=value").arg(item);

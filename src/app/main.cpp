@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::PtyEndpoint> drive;
     if (options.simulate) {
         drive = std::make_unique<sim::PtyEndpoint>();
-        if (!drive->isOpen()) {
+        if (!drive->open()) {
             std::fprintf(stderr, "qxcomm: cannot start the simulated drive: %s\n",
-                         qPrintable(drive->errorText()));
+                         qPrintable(drive->errorString()));
             return 1;
         }
         ports.com1 = drive->slavePath();
