@@ -14,9 +14,8 @@ struct RateKey {
 };
 
 constexpr RateKey kRateKeys[] = {
-    {"drop", &FaultRates::drop},   {"garble", &FaultRates::garble},
-    {"split", &FaultRates::split}, {"late", &FaultRates::late},
-    {"silent", &FaultRates::silent},
+    {"drop", &FaultRates::drop}, {"garble", &FaultRates::garble}, {"split", &FaultRates::split},
+    {"late", &FaultRates::late}, {"silent", &FaultRates::silent},
 };
 constexpr char kSilentMsKey[] = "silentms";
 constexpr int kMaxSilentMs = 3600 * 1000;
@@ -127,9 +126,8 @@ Delivery FaultPlan::apply(const QByteArray& reply) {
 Fault FaultPlan::draw() {
     double u = double(m_random()) / 4294967296.0;
     const std::pair<double, Fault> ladder[] = {
-        {m_rates.drop, Fault::Drop},   {m_rates.garble, Fault::Garble},
-        {m_rates.split, Fault::Split}, {m_rates.late, Fault::Late},
-        {m_rates.silent, Fault::Silent},
+        {m_rates.drop, Fault::Drop}, {m_rates.garble, Fault::Garble}, {m_rates.split, Fault::Split},
+        {m_rates.late, Fault::Late}, {m_rates.silent, Fault::Silent},
     };
     for (const auto& [rate, fault] : ladder) {
         if (u < rate)
@@ -152,8 +150,8 @@ Delivery FaultPlan::shape(Fault fault, const QByteArray& reply) {
         QByteArray garbled = reply;
         if (!garbled.isEmpty()) {
             const int at = pick(0, int(garbled.size()) - 1);
-            const int from = (quint8(garbled[at]) - kFirstPrintable + kPrintableCount) %
-                             kPrintableCount;
+            const int from =
+                (quint8(garbled[at]) - kFirstPrintable + kPrintableCount) % kPrintableCount;
             // Any step but a full turn round the printable range changes the character.
             const int step = pick(1, kPrintableCount - 1);
             garbled[at] = char(kFirstPrintable + (from + step) % kPrintableCount);

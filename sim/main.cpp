@@ -54,8 +54,8 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
         QStringLiteral("Simulated servo drive on a pseudo-terminal. Prints the device to open "
                        "and answers until interrupted."));
     parser.addHelpOption();
-    const QCommandLineOption unpaced(
-        QStringLiteral("unpaced"), QStringLiteral("Answer at once instead of at 9600 baud."));
+    const QCommandLineOption unpaced(QStringLiteral("unpaced"),
+                                     QStringLiteral("Answer at once instead of at 9600 baud."));
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("Seed of the fault generator (default 1)."),
                                   QStringLiteral("N"));
@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const int status = app.exec();
-    std::fprintf(stderr, "qxsim: stopped after answering %d frames\n", drive.responder().answered());
+    std::fprintf(stderr, "qxsim: stopped after answering %d frames\n",
+                 drive.responder().answered());
     return status;
 }

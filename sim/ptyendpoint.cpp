@@ -23,6 +23,16 @@ bool addFlags(int fd, int getCommand, int setCommand, int flags) {
     return current >= 0 && ::fcntl(fd, setCommand, current | flags) == 0;
 }
 
+// Raw, so that no character is echoed, translated or held back for a line end.
+bool makeRaw(int fd) {
+    termios raw{};
+    if (::tcgetattr(fd, &raw) != 0)
+        return false;
+    ::cfmakeraw(&raw);
+    ::cfsetspeed(&raw, B9600);
+    return ::tcsetattr(fd, TCSANOW, &raw) == 0;
+}
+
 } // namespace
 
 PtyEndpoint::PtyEndpoint(QObject* parent) : QObject(parent) {
@@ -38,22 +48,18 @@ PtyEndpoint::~PtyEndpoint() {
 bool PtyEndpoint::open() {
     if (isOpen())
         return true;
+    // We hold a slave descriptor ourselves for as long as we run, so that the
+    // master never sees a hang-up while a client closes the port and opens it again.
     if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
         return failWith("cannot create a pseudo-terminal");
     char name[256] = {};
-    if (::ttyname_r(m_slave, name, sizeof name) != 0)
+    if (const int error = ::ttyname_r(m_slave, name, sizeof name); error != 0) {
+        errno = error;
         return failWith("cannot name the pseudo-terminal");
+    }
     m_slavePath = QString::fromLocal8Bit(name);
-    // Raw, so that no character is echoed, translated or held back for a line end.
-    termios raw{};
-    if (::tcgetattr(m_slave, &raw) != 0)
-        return failWith("cannot read the terminal settings");
-    ::cfmakeraw(&raw);
-    ::cfsetspeed(&raw, B9600);
-    if (::tcsetattr(m_slave, TCSANOW, &raw) != 0)
+    if (!makeRaw(m_slave))
         return failWith("cannot make the terminal raw");
-    // Our own slave descriptor stays open so that the master never sees a
-    // hang-up while a client closes the port and opens it again.
     if (!addFlags(m_master, F_GETFL, F_SETFL, O_NONBLOCK) ||
         !addFlags(m_master, F_GETFD, F_SETFD, FD_CLOEXEC) ||
         !addFlags(m_slave, F_GETFD, F_SETFD, FD_CLOEXEC))
@@ -77,7 +83,8 @@ void PtyEndpoint::close() {
 }
 
 bool PtyEndpoint::failWith(const char* what) {
-    m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+    m_error = QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                           QString::fromLocal8Bit(std::strerror(errno)));
     close();
     m_slavePath.clear();
     return false;

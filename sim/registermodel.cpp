@@ -17,34 +17,34 @@ struct Preset {
 // parameter pages accept, so that reading a page and writing it back is
 // never refused by the tool's own checks.
 constexpr Preset kParameters[] = {
-    {0x30, 0},     // control mode: speed
-    {0x31, 1},     // analogue monitor output selection
-    {0x32, 0},     // rotation direction
-    {0x33, 10},    // encoder pulse division
-    {0x34, 50},    // speed reached window, rpm
-    {0x35, 1},     // dynamic brake on
-    {0x36, 0},     // end-of-travel cut off
-    {0x37, 300},   // torque limit forward, %
-    {0x38, -300},  // torque limit reverse, %
-    {0x39, 100},   // regeneration estimate level, tenths of %
-    {0x3A, 0},     // jog flag
-    {0x3B, 0},     // zero-speed brake off
-    {0x3C, 100},   // torque smoothing time
-    {0x3D, 100},   // torque command gain
-    {0x3E, -120},  // torque offset, thousandths of a volt
-    {0x3F, 100},   // brake delay
-    {0x40, 1},     // station number
-    {0x41, 0},     // zero clamp off
-    {0x42, 1},     // acceleration shape
-    {0x43, 10},    // speed smoothing time
-    {0x44, 100},   // acceleration time
-    {0x45, 100},   // overload estimate level, %
-    {0x46, 200},   // speed loop proportional gain
-    {0x47, 40},    // speed loop integral gain
-    {0x48, 30},    // zero speed window, rpm
-    {0x49, 3000},  // speed command gain
-    {0x4A, 250},   // speed offset, thousandths of a volt
-    {0x4B, 0},     // pulse input type
+    {0x30, 0},    // control mode: speed
+    {0x31, 1},    // analogue monitor output selection
+    {0x32, 0},    // rotation direction
+    {0x33, 10},   // encoder pulse division
+    {0x34, 50},   // speed reached window, rpm
+    {0x35, 1},    // dynamic brake on
+    {0x36, 0},    // end-of-travel cut off
+    {0x37, 300},  // torque limit forward, %
+    {0x38, -300}, // torque limit reverse, %
+    {0x39, 100},  // regeneration estimate level, tenths of %
+    {0x3A, 0},    // jog flag
+    {0x3B, 0},    // zero-speed brake off
+    {0x3C, 100},  // torque smoothing time
+    {0x3D, 100},  // torque command gain
+    {0x3E, -120}, // torque offset, thousandths of a volt
+    {0x3F, 100},  // brake delay
+    {0x40, 1},    // station number
+    {0x41, 0},    // zero clamp off
+    {0x42, 1},    // acceleration shape
+    {0x43, 10},   // speed smoothing time
+    {0x44, 100},  // acceleration time
+    {0x45, 100},  // overload estimate level, %
+    {0x46, 200},  // speed loop proportional gain
+    {0x47, 40},   // speed loop integral gain
+    {0x48, 30},   // zero speed window, rpm
+    {0x49, 3000}, // speed command gain
+    {0x4A, 250},  // speed offset, thousandths of a volt
+    {0x4B, 0},    // pulse input type
     // Two-register values are split in decimal, low four digits first:
     // 32768 is 3 * 10000 + 2768, and a negative value signs both halves.
     {0x4C, 2768},  // electronic gear numerator 32768, low
@@ -86,10 +86,10 @@ constexpr Preset kParameters[] = {
     {0x6F, -1},
     {0x70, 2},
     {0x71, -3},
-    {0x72, 100},   // encoder power-on delay
-    {0x73, 3600},  // overspeed trip, rpm
-    {0x74, 390},   // dynamic brake voltage
-    {0x75, 0},     // automatic offset off
+    {0x72, 100},    // encoder power-on delay
+    {0x73, 3600},   // overspeed trip, rpm
+    {0x74, 390},    // dynamic brake voltage
+    {0x75, 0},      // automatic offset off
     {0x7F, 0x0102}, // firmware variant
     // Alarm history, one code per byte; the low byte is the more recent of a pair.
     {0x80, 0x0309},
@@ -182,6 +182,13 @@ void RegisterModel::loadParameters() {
 
 void RegisterModel::advanceTo(qint64 ms) {
     ms = qMax<qint64>(ms, 0);
+    const double rpm = setMotion(ms);
+    setCounters(ms);
+    setSignals(ms, rpm);
+}
+
+// Speeds, torque, command voltages and load ratios; returns the speed in rpm.
+double RegisterModel::setMotion(qint64 ms) {
     const double phase = phaseAt(ms);
     const double rpm = kSpeedAmplitudeRpm * std::sin(phase);
     const double commandRpm = kSpeedAmplitudeRpm * std::sin(phaseAt(ms + kCommandLeadMs));
@@ -199,13 +206,18 @@ void RegisterModel::advanceTo(qint64 ms) {
     // The peak is the highest effective load so far; it is reached a quarter period in.
     const bool peakPassed = ms >= kSpeedPeriodMs / 4;
     setSigned(0x17, qRound(peakPassed ? kBaseLoad + kLoadSwing : effectiveLoad));
+    return rpm;
+}
 
+void RegisterModel::setCounters(qint64 ms) {
     const auto commandPulses = quint32(quint64(ms) * kCommandPulsesPerMs);
     const auto deviation = quint32(quint64(ms) / kMsPerDeviationPulse);
     setLong(0x06, deviation);
     setLong(0x08, commandPulses);
     setLong(0x13, commandPulses - deviation);
+}
 
+void RegisterModel::setSignals(qint64 ms, double rpm) {
     const bool speedSelected = (ms / kSpeedSelectPeriodMs) % 2 == 1;
     setWord(0x11, kServoOnInput | (speedSelected ? kSpeedSelectInput : 0));
     const bool atRest = std::abs(rpm) < kZeroSpeedRpm;

@@ -37,6 +37,9 @@ public:
 
 private:
     void loadParameters();
+    double setMotion(qint64 ms);
+    void setCounters(qint64 ms);
+    void setSignals(qint64 ms, double rpm);
     void setSigned(int address, int value);
     void setLong(int address, quint32 value);
 

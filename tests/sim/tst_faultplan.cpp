@@ -124,8 +124,7 @@ void TestFaultPlan::deliveryOfEachFault_data() {
     QTest::newRow("none") << Fault::None << read << QList<QByteArray>{read} << QList<int>{0} << 0;
     QTest::newRow("drop") << Fault::Drop << read << QList<QByteArray>{} << QList<int>{} << 0;
     QTest::newRow("late") << Fault::Late << read << QList<QByteArray>{read} << QList<int>{80} << 0;
-    QTest::newRow("silent") << Fault::Silent << read << QList<QByteArray>{} << QList<int>{}
-                            << 150;
+    QTest::newRow("silent") << Fault::Silent << read << QList<QByteArray>{} << QList<int>{} << 150;
     // An acknowledgement is one character: there is nothing to split.
     QTest::newRow("split acknowledgement")
         << Fault::Split << QByteArray("%") << QList<QByteArray>{"%"} << QList<int>{0} << 0;
@@ -203,10 +202,10 @@ void TestFaultPlan::parsesFaultText_data() {
     QTest::newRow("all kinds") << "drop=0.05,garble=0.02,split=0.1,late=0.05,silent=0.001"
                                << QList<double>{0.05, 0.02, 0.1, 0.05, 0.001} << 2000;
     QTest::newRow("empty: clean line") << "" << QList<double>{0, 0, 0, 0, 0} << 2000;
-    QTest::newRow("any order, spaces") << " late = 0.5 , drop=0.25"
-                                       << QList<double>{0.25, 0, 0, 0.5, 0} << 2000;
-    QTest::newRow("silence length") << "silent=0.01,silentms=500"
-                                    << QList<double>{0, 0, 0, 0, 0.01} << 500;
+    QTest::newRow("any order, spaces")
+        << " late = 0.5 , drop=0.25" << QList<double>{0.25, 0, 0, 0.5, 0} << 2000;
+    QTest::newRow("silence length")
+        << "silent=0.01,silentms=500" << QList<double>{0, 0, 0, 0, 0.01} << 500;
     QTest::newRow("certain drop") << "drop=1" << QList<double>{1, 0, 0, 0, 0} << 2000;
 }
 
@@ -226,20 +225,29 @@ void TestFaultPlan::parsesFaultText() {
 void TestFaultPlan::refusesBadFaultText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mentions");
-    QTest::newRow("no value") << "drop" << "drop";
-    QTest::newRow("empty value") << "drop=" << "drop";
-    QTest::newRow("not a number") << "drop=often" << "often";
-    QTest::newRow("negative") << "garble=-0.1" << "garble";
-    QTest::newRow("above one") << "split=1.5" << "split";
-    QTest::newRow("not a number at all") << "late=nan" << "late";
-    QTest::newRow("unknown kind") << "flood=0.1" << "flood";
-    QTest::newRow("given twice") << "drop=0.1,drop=0.2" << "drop";
-    QTest::newRow("sum above one") << "drop=0.6,late=0.6" << "1.2";
-    QTest::newRow("empty item") << "drop=0.1,,late=0.1" << "empty";
-    QTest::newRow("trailing comma") << "drop=0.1," << "empty";
-    QTest::newRow("two equals signs") << "drop=0.1=0.2" << "drop";
-    QTest::newRow("zero silence") << "silentms=0" << "silentms";
-    QTest::newRow("fractional silence") << "silentms=1.5" << "silentms";
+    // Each complaint names what to fix.
+    const struct {
+        const char* name;
+        const char* text;
+        const char* mentions;
+    } rows[] = {
+        {"no value", "drop", "drop"},
+        {"empty value", "drop=", "drop"},
+        {"not a number", "drop=often", "often"},
+        {"negative", "garble=-0.1", "garble"},
+        {"above one", "split=1.5", "split"},
+        {"not a number at all", "late=nan", "late"},
+        {"unknown kind", "flood=0.1", "flood"},
+        {"given twice", "drop=0.1,drop=0.2", "drop"},
+        {"sum above one", "drop=0.6,late=0.6", "1.2"},
+        {"empty item", "drop=0.1,,late=0.1", "empty"},
+        {"trailing comma", "drop=0.1,", "empty"},
+        {"two equals signs", "drop=0.1=0.2", "drop"},
+        {"zero silence", "silentms=0", "silentms"},
+        {"fractional silence", "silentms=1.5", "silentms"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.text) << QString::fromLatin1(r.mentions);
 }
 
 void TestFaultPlan::refusesBadFaultText() {

@@ -65,8 +65,8 @@ void TestFrameResponder::answersEachFrameShape_data() {
     QTest::newRow("write") << QByteArray("W5800000B4") << QList<QByteArray>{"%"};
     QTest::newRow("write, then read back")
         << QByteArray("W5800000B4R580EF") << QList<QByteArray>{"%", "%0000E5"};
-    QTest::newRow("read before write") << QByteArray("R580EFW5800000B4")
-                                       << QList<QByteArray>{"%0309F1", "%"};
+    QTest::newRow("read before write")
+        << QByteArray("R580EFW5800000B4") << QList<QByteArray>{"%0309F1", "%"};
 }
 
 void TestFrameResponder::answersEachFrameShape() {
