@@ -53,6 +53,8 @@ void installQtTranslation(QApplication& app) {
 int main(int argc, char** argv) {
     const QStringList rawArgs = argumentList(argc, argv);
     if (rawArgs.contains(QStringLiteral("--help")) || rawArgs.contains(QStringLiteral("-h"))) {
+        // Help needs no display, only the program's name.
+        QCoreApplication core(argc, argv);
         std::fputs(qPrintable(OptionsHelpText()), stdout);
         return 0;
     }
