@@ -10,73 +10,72 @@
 
 #include <QTest>
 
+#include <memory>
+
+// The simulated drive on its pseudo-terminal, and the real port opened on it
+// as COM1 or COM2.
+struct DriveOnPty {
+    explicit DriveOnPty(int portNumber) {
+        opened = drive.open();
+        drive.setPaced(false);
+        PortMap ports;
+        (portNumber == 1 ? ports.com1 : ports.com2) = drive.slavePath();
+        session = std::make_unique<SerialSession>(port, line, prompter, ports);
+        portNumber == 1 ? session->COM1_Click() : session->COM2_Click();
+    }
+
+    // Sends a frame and waits for a reply of the given shape; a timeout shows
+    // as the wrong reply in the caller's check.
+    QString ask(const QString& frame, bool (*complete)(const QString&)) {
+        line.ReceiveBuffer.clear();
+        session->send(frame);
+        (void)QTest::qWaitFor([&] { return complete(line.ReceiveBuffer); }, 2000);
+        return line.ReceiveBuffer;
+    }
+
+    sim::PtyEndpoint drive;
+    bool opened = false;
+    QtSerialPort port;
+    FakePrompter prompter;
+    LineState line;
+    std::unique_ptr<SerialSession> session;
+};
+
 class SerialOnPtyTest : public QObject {
     Q_OBJECT
 private slots:
     void readsTheVersionRegisters();
     void writeIsAcknowledgedAndReadBack();
     void missingDeviceGivesOneMessage();
-
-private:
-    // Sends a frame and waits for a reply of the given shape.
-    static QString ask(SerialSession& session, LineState& line, const QString& frame,
-                       bool (*complete)(const QString&));
 };
 
-QString SerialOnPtyTest::ask(SerialSession& session, LineState& line, const QString& frame,
-                             bool (*complete)(const QString&)) {
-    line.ReceiveBuffer.clear();
-    session.send(frame);
-    // A timeout shows as the wrong reply in the caller's check.
-    (void)QTest::qWaitFor([&] { return complete(line.ReceiveBuffer); }, 2000);
-    return line.ReceiveBuffer;
-}
-
 void SerialOnPtyTest::readsTheVersionRegisters() {
-    sim::PtyEndpoint drive;
-    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
-    drive.setPaced(false);
-    QtSerialPort port;
-    FakePrompter prompter;
-    LineState line;
-    PortMap ports;
-    ports.com1 = drive.slavePath();
-    SerialSession session(port, line, prompter, ports);
-    session.COM1_Click();
-    QVERIFY2(prompter.messages.isEmpty(),
-             qPrintable(prompter.messages.value(0).text));
-    QVERIFY(session.Com1Selected());
+    DriveOnPty pty(1);
+    QVERIFY2(pty.opened, qPrintable(pty.drive.errorString()));
+    QVERIFY2(pty.prompter.messages.isEmpty(), qPrintable(pty.prompter.messages.value(0).text));
+    QVERIFY(pty.session->Com1Selected());
 
     QString version;
     for (const char* frame : {"R5A800", "R5A901", "R5AA09", "R5AB0A", "R5AC0B", "R5AD0C",
                               "R5AE0D"}) {
-        const QString reply = ask(session, line, QLatin1String(frame), IsReadReply);
+        const QString reply = pty.ask(QLatin1String(frame), IsReadReply);
         QVERIFY2(IsReadReply(reply), qPrintable(QStringLiteral("%1 -> '%2'").arg(frame, reply)));
         const QString payload = ReadReplyPayload(reply);
         version += QChar(int(HexToNumber(payload.left(2))));
         version += QChar(int(HexToNumber(payload.mid(2))));
     }
     QCOMPARE(version.size(), 14);
-    QCOMPARE(version, drive.model().versionText());
-    session.closePort();
+    QCOMPARE(version, pty.drive.model().versionText());
 }
 
 void SerialOnPtyTest::writeIsAcknowledgedAndReadBack() {
-    sim::PtyEndpoint drive;
-    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
-    drive.setPaced(false);
-    QtSerialPort port;
-    FakePrompter prompter;
-    LineState line;
-    PortMap ports;
-    ports.com2 = drive.slavePath();
-    SerialSession session(port, line, prompter, ports);
-    session.COM2_Click();
-    QVERIFY(session.Com2Selected());
-    QCOMPARE(ask(session, line, QStringLiteral("W54805DCE4"), IsWriteAck), QStringLiteral("%"));
-    const QString reply = ask(session, line, QStringLiteral("R548F3"), IsReadReply);
+    DriveOnPty pty(2);
+    QVERIFY2(pty.opened, qPrintable(pty.drive.errorString()));
+    QVERIFY(pty.session->Com2Selected());
+    QCOMPARE(pty.ask(QStringLiteral("W54805DCE4"), IsWriteAck), QStringLiteral("%"));
+    const QString reply = pty.ask(QStringLiteral("R548F3"), IsReadReply);
     QCOMPARE(ReadReplyPayload(reply), QStringLiteral("05DC"));
-    const QString pulses = ask(session, line, QStringLiteral("L506E7"), IsLongReadReply);
+    const QString pulses = pty.ask(QStringLiteral("L506E7"), IsLongReadReply);
     QVERIFY2(IsLongReadReply(pulses), qPrintable(pulses));
 }
 
