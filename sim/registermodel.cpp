@@ -221,7 +221,9 @@ void RegisterModel::setSignals(qint64 ms, double rpm) {
     const bool speedSelected = (ms / kSpeedSelectPeriodMs) % 2 == 1;
     setWord(0x11, kServoOnInput | (speedSelected ? kSpeedSelectInput : 0));
     const bool atRest = std::abs(rpm) < kZeroSpeedRpm;
-    setWord(0x12, kServoReadyOutput | (atRest ? kAtRestOutputs : 0));
+    // The output word is active low: a cleared bit is an output that is on.
+    const quint16 activeOutputs = kServoReadyOutput | (atRest ? kAtRestOutputs : 0);
+    setWord(0x12, quint16(0xFF & ~activeOutputs));
 }
 
 QString RegisterModel::versionText() const {

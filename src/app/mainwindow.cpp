@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
+#include "alarmwindow.h"
 #include "helpwindow.h"
+#include "iopage.h"
+#include "monitorpage.h"
 #include "prompter.h"
 
 #include <QCloseEvent>
@@ -8,6 +11,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,14 +32,6 @@ const PanelDesign kPanels[5] = {
     {"目前狀態：", 90, 0}, {"", 220, 1}, {"控制模式", 110, 0}, {"參數版本", 160, 0},
     {"連線狀態", 90, 0},
 };
-
-// Interval in ms and whether the timer runs before start-up touches it.
-struct TimerDesign {
-    int interval;
-    bool enabled;
-};
-
-const TimerDesign kTimers[5] = {{25, false}, {20, false}, {20, false}, {20, false}, {20, true}};
 
 QAction* addItem(QMenu* menu, const char* name, const char* caption,
                  const QKeySequence& shortcut = {}) {
@@ -64,6 +60,7 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildStatusBar();
     buildTabs();
     buildTimers();
+    buildLogic();
     connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
     resize(820, 640);
 }
@@ -81,7 +78,8 @@ void MainWindow::buildMenus() {
 
     QMenu* view = addMenu(bar, "View", "檢視(&V)");
     addItem(view, "Chart", "圖表");
-    addItem(view, "Alarm_State", "Alarm狀況");
+    QAction* alarmState = addItem(view, "Alarm_State", "Alarm狀況");
+    connect(alarmState, &QAction::triggered, this, &MainWindow::Alarm_State_Click);
 
     QMenu* select = addMenu(bar, "Select", "設定(&S)");
     QMenu* communication = select->addMenu(QStringLiteral("通訊埠選擇"));
@@ -159,31 +157,75 @@ void MainWindow::buildStatusBar() {
 void MainWindow::buildTabs() {
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_monitorPage = new MonitorPage(m_tabs);
+    m_ioPage = new IoPage(m_tabs);
     for (int tab = 0; tab < 7; ++tab) {
-        auto* page = new QWidget(m_tabs);
-        page->setObjectName(QStringLiteral("SSTab1.Tab(%1)").arg(tab));
+        QWidget* page = tab == Tab::Monitor ? m_monitorPage
+                        : tab == Tab::Signals ? static_cast<QWidget*>(m_ioPage)
+                                              : new QWidget(m_tabs);
         m_tabs->addTab(page, QString::fromUtf8(kTabCaptions[tab]));
     }
+    m_tabs->tabBar()->setObjectName(QStringLiteral("SSTab1.TabStrip"));
+    m_tabs->tabBar()->installEventFilter(this);
     setCentralWidget(m_tabs);
 }
 
 void MainWindow::buildTimers() {
-    for (int i = 0; i < 5; ++i) {
-        QTimer& t = m_timers[static_cast<std::size_t>(i)];
-        t.setObjectName(QStringLiteral("Timer%1").arg(i + 1));
-        t.setTimerType(Qt::PreciseTimer);
-        t.setInterval(kTimers[i].interval);
+    for (auto [timer, name] : {std::pair{&m_timer2, "Timer2"}, std::pair{&m_timer3, "Timer3"}}) {
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(20);
     }
 }
 
+// The logic behind the pages; each gets the line state and its view.
+void MainWindow::buildLogic() {
+    m_refresh = std::make_unique<PageRefresh>(m_line, m_session, m_tables,
+                                              static_cast<PageRefreshView&>(*this));
+    m_selection = std::make_unique<ChannelSelection>(m_line, *m_monitorPage);
+    m_monitorPage->setSelection(m_selection.get());
+    m_polling = std::make_unique<StatusPolling>(m_line, m_session, m_tables, *m_refresh,
+                                                *m_selection, static_cast<StatusView&>(*this));
+    m_alarms = std::make_unique<AlarmHistory>(m_line, m_session, m_tables, m_polling->Timer1,
+                                              static_cast<AlarmView&>(*this));
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [this](int tab) { m_refresh->RefreshPage(tab, true); });
+    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
+            [this] { m_tabs->tabBar()->setFocus(Qt::OtherFocusReason); });
+    connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
+            &MainWindow::bringChartToFront);
+}
+
+QTimer& MainWindow::timer(int number) {
+    switch (number) {
+    case 1:
+        return m_polling->Timer1;
+    case 2:
+        return m_timer2;
+    case 3:
+        return m_timer3;
+    case 4:
+        return m_alarms->Timer4;
+    default:
+        return m_polling->Timer5;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Focus arriving on the tab strip prepares the shown page; the polling
+    // tick sends its first request.
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::FocusIn)
+        m_refresh->FocusEntry(m_tabs->currentIndex());
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::Form_Load() {
+    m_line.ChartOpen = false;
     BuildRegisterTables(m_tables);
     m_session.COM1_Click();
-    timer(1).stop();
-    for (int i = 2; i <= 5; ++i) {
-        if (kTimers[i - 1].enabled)
-            timer(i).start();
-    }
+    m_selection->Option1_GotFocus(0);
+    // The version read runs first and starts the status polling when it is done.
+    m_polling->start();
 }
 
 void MainWindow::showPortSelection(int openPort) {
@@ -217,8 +259,8 @@ void MainWindow::Exit_Click() {
     if (m_ended)
         return;
     m_ended = true;
-    for (QTimer& t : m_timers)
-        t.stop();
+    for (int number = 1; number <= 5; ++number)
+        timer(number).stop();
     m_session.closePort();
     emit programEnded();
 }
@@ -226,4 +268,49 @@ void MainWindow::Exit_Click() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     Exit_Click();
     event->accept();
+}
+
+void MainWindow::setChannelValue(int channel, const QString& text) {
+    m_monitorPage->setChannelValue(channel, text);
+}
+
+void MainWindow::setChannelValueVisible(int channel, bool visible) {
+    m_monitorPage->setChannelValueVisible(channel, visible);
+}
+
+void MainWindow::setSignal(int label, const QString& caption, bool red) {
+    m_ioPage->setSignal(label, caption, red);
+}
+
+int MainWindow::currentTab() const {
+    return m_tabs->currentIndex();
+}
+
+void MainWindow::uncheckAllChannels() {
+    for (int box = 1; box <= 14; ++box) {
+        m_monitorPage->setValueVisible(box, false);
+        m_monitorPage->setBoxChecked(box, false);
+    }
+}
+
+void MainWindow::bringChartToFront() {
+    // There is no chart window to raise yet.
+}
+
+AlarmWindow* MainWindow::alarmWindow() {
+    if (!m_alarmWindow) {
+        m_alarmWindow = new AlarmWindow(this);
+        connect(m_alarmWindow, &AlarmWindow::clearRequested, this,
+                [this] { m_alarms->Command2_Click(); });
+    }
+    return m_alarmWindow;
+}
+
+void MainWindow::showAlarmWindow() {
+    alarmWindow()->show();
+    alarmWindow()->raise();
+}
+
+void MainWindow::setHistoryRow(int row, const QString& text) {
+    alarmWindow()->setRow(row, text);
 }

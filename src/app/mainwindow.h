@@ -1,16 +1,24 @@
 #pragma once
 
+#include "alarms.h"
+#include "channelselection.h"
 #include "linestate.h"
+#include "pagerefresh.h"
 #include "portmap.h"
 #include "registertables.h"
 #include "serialsession.h"
+#include "statuspolling.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
+class AlarmWindow;
 class HelpWindow;
+class IoPage;
+class MonitorPage;
 class Prompter;
 class QAction;
 class QLabel;
@@ -20,7 +28,10 @@ class QToolButton;
 
 // The tool's working window: menus, toolbar, status bar, the tabbed pages,
 // the drive line and the timers that carry all traffic with the drive.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow,
+                   private StatusView,
+                   private PageRefreshView,
+                   private AlarmView {
     Q_OBJECT
 public:
     MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QString helpPath,
@@ -32,14 +43,18 @@ public:
 
     void Exit_Click();
     void Description_Click();
+    void Alarm_State_Click() { m_alarms->Alarm_State_Click(); }
 
     SerialSession& session() { return m_session; }
     LineState& line() { return m_line; }
     RegisterTables& tables() { return m_tables; }
+    StatusPolling& polling() { return *m_polling; }
+    ChannelSelection& selection() { return *m_selection; }
+    AlarmHistory& alarms() { return *m_alarms; }
     // Timer1 .. Timer5.
-    QTimer& timer(int number) { return m_timers[static_cast<std::size_t>(number - 1)]; }
+    QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
-    void setPanelText(int panel, const QString& text);
+    void setPanelText(int panel, const QString& text) override;
     QString panelText(int panel) const;
 
 signals:
@@ -55,18 +70,43 @@ private:
     void buildStatusBar();
     void buildTabs();
     void buildTimers();
+    void buildLogic();
     void showPortSelection(int openPort);
+    AlarmWindow* alarmWindow();
+
+    // StatusView
+    void setChannelValue(int channel, const QString& text) override;
+    void setChannelValueVisible(int channel, bool visible) override;
+    void setSignal(int label, const QString& caption, bool red) override;
+    int currentTab() const override;
+    // PageRefreshView
+    void uncheckAllChannels() override;
+    void bringChartToFront() override;
+    // AlarmView
+    void showAlarmWindow() override;
+    void setHistoryRow(int row, const QString& text) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     LineState m_line;
     RegisterTables m_tables;
     SerialSession m_session;
     Prompter& m_prompter;
     QString m_helpPath;
-    std::array<QTimer, 5> m_timers;
+    std::unique_ptr<PageRefresh> m_refresh;
+    std::unique_ptr<ChannelSelection> m_selection;
+    std::unique_ptr<StatusPolling> m_polling;
+    std::unique_ptr<AlarmHistory> m_alarms;
+    // The read-all and write-all timers.
+    QTimer m_timer2;
+    QTimer m_timer3;
     std::array<QLabel*, 5> m_panels{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;
     QTabWidget* m_tabs = nullptr;
+    MonitorPage* m_monitorPage = nullptr;
+    IoPage* m_ioPage = nullptr;
+    AlarmWindow* m_alarmWindow = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_ended = false;
 };

@@ -1,0 +1,85 @@
+#include "alarms.h"
+
+#include "frames.h"
+#include "serialsession.h"
+
+namespace {
+
+// Codes 7 and 10 and everything from 15 up have no text.
+const char* const kAlarmTexts[15] = {
+    "正常",   "主迴路電壓不足",  "回生異常(電壓過高)", "過負載",   "IPM異常",
+    "編碼器異常(ABZ)", "溫度異常(Over heat)", nullptr, "記憶體異常", "緊急停止",
+    nullptr,  "位置偏差過大",    "過速度",             "CPU異常",  "驅動禁止異常",
+};
+
+constexpr int kFirstHistoryEntry = 81; // register 0x80
+constexpr int kEndHistoryEntry = 86;   // one past register 0x84
+
+} // namespace
+
+std::optional<QString> AlarmText(int code) {
+    if (code < 0 || code >= 15 || !kAlarmTexts[code])
+        return std::nullopt;
+    return QString::fromUtf8(kAlarmTexts[code]);
+}
+
+AlarmHistory::AlarmHistory(LineState& line, SerialSession& session,
+                           const RegisterTables& tables, QTimer& pollingTimer, AlarmView& view,
+                           QObject* parent)
+    : QObject(parent), m_line(line), m_session(session), m_tables(tables),
+      m_pollingTimer(pollingTimer), m_view(view) {
+    Timer4.setObjectName(QStringLiteral("Timer4"));
+    Timer4.setTimerType(Qt::PreciseTimer);
+    Timer4.setInterval(20);
+    connect(&Timer4, &QTimer::timeout, this, &AlarmHistory::Timer4_Timer);
+}
+
+void AlarmHistory::Alarm_State_Click() {
+    m_pollingTimer.stop();
+    Timer4.start();
+    m_line.ReceiveBuffer.clear();
+    m_session.send(m_tables.RegisterTable[kFirstHistoryEntry].ReadFrame);
+    HistoryIndex = kFirstHistoryEntry;
+    HistorySlot = 1;
+}
+
+void AlarmHistory::Timer4_Timer() {
+    QString& buffer = m_line.ReceiveBuffer;
+    if (HistoryIndex >= kEndHistoryEntry) {
+        // Whatever the buffer holds now is left to the first polling tick.
+        m_view.showAlarmWindow();
+        for (int slot = 1; slot <= 10; ++slot)
+            ShowHistoryEntry(AlarmHistorySlots[static_cast<std::size_t>(slot)], slot - 1);
+        m_pollingTimer.start();
+        Timer4.stop();
+        return;
+    }
+    if (IsReadReply(buffer)) {
+        // The low byte holds the more recent alarm of the pair.
+        AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] =
+            int(HexToNumber(buffer.mid(3, 2)));
+        AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] =
+            int(HexToNumber(buffer.mid(1, 2)));
+        ++HistoryIndex;
+        // Past the last register this reads 0x85, whose reply nobody takes.
+        m_session.send(m_tables.RegisterTable[HistoryIndex].ReadFrame);
+        buffer.clear();
+        return;
+    }
+    if (IsPartialReply(buffer))
+        return;
+    buffer.clear();
+    m_session.send(m_tables.RegisterTable[HistoryIndex].ReadFrame);
+}
+
+void AlarmHistory::ShowHistoryEntry(int code, int row) {
+    if (const auto text = AlarmText(code))
+        m_view.setHistoryRow(row, *text);
+}
+
+void AlarmHistory::Command2_Click() {
+    for (int row = 0; row < 10; ++row)
+        m_view.setHistoryRow(row, QStringLiteral("正常"));
+    for (int address = 0x80; address <= 0x84; ++address)
+        m_session.send(WriteFrameFor(address, 0));
+}

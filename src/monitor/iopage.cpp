@@ -1,0 +1,44 @@
+#include "iopage.h"
+
+#include "iosignals.h"
+#include "monitorpage.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+IoPage::IoPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Frame1(2)"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildFrame(QStringLiteral("輸入信號"), InputSignals()), 1);
+    layout->addWidget(buildFrame(QStringLiteral("輸出信號"), OutputSignals()), 1);
+    layout->setAlignment(Qt::AlignTop);
+}
+
+QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
+    auto* frame = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(frame);
+    for (int bit = 0; bit < word.bits.size(); ++bit) {
+        const SignalRow& row = word.bits.at(bit);
+        auto* name = new QLabel(QString::fromUtf8(row.name), frame);
+        auto* state = new QLabel(frame);
+        const int label = word.firstLabel + bit;
+        state->setObjectName(QStringLiteral("Label1(%1)").arg(label));
+        state->setAccessibleName(name->text().trimmed());
+        state->setMinimumWidth(60);
+        grid->addWidget(name, row.row - 1, 0);
+        grid->addWidget(state, row.row - 1, 1);
+        m_states.insert(label, state);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(word.bits.size(), 1);
+    return frame;
+}
+
+void IoPage::setSignal(int label, const QString& caption, bool red) {
+    if (QLabel* state = m_states.value(label)) {
+        state->setText(caption);
+        SetRed(state, red);
+    }
+}

@@ -1,0 +1,170 @@
+#include "monitorpage.h"
+
+#include "channels.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+void SetRed(QWidget* widget, bool red) {
+    widget->setStyleSheet(red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+}
+
+MonitorPage::MonitorPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Frame1(1)"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildCornerRow(true));
+    layout->addWidget(buildCornerRow(false));
+    layout->addWidget(buildChannelGrid(), 1);
+    layout->addWidget(buildCornerRow(false));
+    layout->addWidget(buildCornerRow(true));
+}
+
+QWidget* MonitorPage::buildChannelGrid() {
+    auto* grid = new QWidget(this);
+    auto* layout = new QGridLayout(grid);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(4, 1);
+    for (int c = 0; c < kChannelCount; ++c) {
+        const int box = c + 1;
+        auto* check = new QCheckBox(QString::fromUtf8(Channel(c).caption), grid);
+        check->setObjectName(QStringLiteral("Check1(%1)").arg(box));
+        auto* value = new QLabel(grid);
+        value->setObjectName(QStringLiteral("Label1(%1)").arg(300 + box));
+        value->setAccessibleName(check->text());
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(140);
+        value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Kept in the layout while hidden so the rows do not jump.
+        QSizePolicy policy = value->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        value->setSizePolicy(policy);
+        auto* unit = new QLabel(QString::fromUtf8(Channel(c).unit), grid);
+        unit->setMinimumWidth(60);
+        layout->addWidget(check, c, 1);
+        layout->addWidget(value, c, 2);
+        layout->addWidget(unit, c, 3);
+        connect(check, &QCheckBox::toggled, this, [this, box] {
+            if (m_selection)
+                m_selection->Check1_Click(box);
+        });
+        check->installEventFilter(this);
+        m_boxes[static_cast<std::size_t>(box)] = check;
+        m_values[static_cast<std::size_t>(box)] = value;
+    }
+    const char* const captions[2] = {"選取全部", "取消全部"};
+    for (int option = 0; option < 2; ++option) {
+        auto* radio = new QRadioButton(QString::fromUtf8(captions[option]), grid);
+        radio->setObjectName(QStringLiteral("Option1(%1)").arg(option));
+        // The options are set by their focus handler alone; a click or the
+        // space bar must not toggle them on their own.
+        radio->setAutoExclusive(false);
+        connect(radio, &QRadioButton::clicked, this, [this, radio, option] {
+            radio->setChecked(m_optionValues[static_cast<std::size_t>(option)]);
+        });
+        radio->installEventFilter(this);
+        layout->addWidget(radio, kChannelCount + 1, 1 + option);
+        m_options[static_cast<std::size_t>(option)] = radio;
+    }
+    return grid;
+}
+
+// Three squares at each corner: a light orange one in the corner, a light
+// yellow one beside it and one below (or above) it.
+QWidget* MonitorPage::buildCornerRow(bool outer) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (outer) {
+        layout->addWidget(cornerSquare(true));
+        layout->addWidget(cornerSquare(false));
+        layout->addStretch(1);
+        layout->addWidget(cornerSquare(false));
+        layout->addWidget(cornerSquare(true));
+    } else {
+        layout->addWidget(cornerSquare(false));
+        layout->addStretch(1);
+        layout->addWidget(cornerSquare(false));
+    }
+    return row;
+}
+
+QPushButton* MonitorPage::cornerSquare(bool orange) {
+    const int index = m_squares++;
+    auto* square = new QPushButton(this);
+    square->setObjectName(QStringLiteral("Command1(%1)").arg(index));
+    square->setAccessibleName(QStringLiteral("Command1(%1)").arg(index));
+    square->setFixedSize(25, 25); // 375 twips
+    square->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid gray; background-color: %1; }")
+            .arg(orange ? QStringLiteral("rgb(255, 192, 128)") : QStringLiteral("rgb(255, 255, 128)")));
+    connect(square, &QPushButton::clicked, this, [this, index] {
+        if (m_selection)
+            m_selection->Command1_Click(index);
+    });
+    return square;
+}
+
+bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_selection)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
+        return false;
+    for (int box = 1; box <= kChannelCount; ++box) {
+        if (watched != m_boxes[static_cast<std::size_t>(box)])
+            continue;
+        if (type == QEvent::FocusIn)
+            m_selection->Check1_GotFocus(box);
+        else if (type == QEvent::FocusOut)
+            m_selection->Check1_LostFocus(box);
+        else if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_selection->Check1_KeyDown(box, 27);
+        return false;
+    }
+    for (int option = 0; option < 2; ++option) {
+        if (watched != m_options[static_cast<std::size_t>(option)])
+            continue;
+        if (type == QEvent::FocusIn)
+            m_selection->Option1_GotFocus(option);
+        else if (type == QEvent::FocusOut)
+            m_selection->Option1_LostFocus(option);
+        return false;
+    }
+    return false;
+}
+
+void MonitorPage::setChannelValue(int channel, const QString& text) {
+    m_values[static_cast<std::size_t>(channel + 1)]->setText(text);
+}
+
+void MonitorPage::setChannelValueVisible(int channel, bool visible) {
+    setValueVisible(channel + 1, visible);
+}
+
+void MonitorPage::setBoxChecked(int box, bool checked) {
+    m_boxes[static_cast<std::size_t>(box)]->setChecked(checked);
+}
+
+void MonitorPage::setValueVisible(int box, bool visible) {
+    m_values[static_cast<std::size_t>(box)]->setVisible(visible);
+}
+
+void MonitorPage::setOptionValue(int option, bool value) {
+    m_optionValues[static_cast<std::size_t>(option)] = value;
+    m_options[static_cast<std::size_t>(option)]->setChecked(value);
+}
+
+void MonitorPage::setOptionRed(int option, bool red) {
+    SetRed(m_options[static_cast<std::size_t>(option)], red);
+}
+
+void MonitorPage::setBoxRed(int box, bool red) {
+    SetRed(m_boxes[static_cast<std::size_t>(box)], red);
+}

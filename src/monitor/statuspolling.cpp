@@ -1,0 +1,288 @@
+#include "statuspolling.h"
+
+#include "alarms.h"
+#include "channels.h"
+#include "channelselection.h"
+#include "frames.h"
+#include "iosignals.h"
+#include "pagerefresh.h"
+#include "serialsession.h"
+
+namespace {
+
+constexpr int kLinkLostTicks = 10;
+constexpr int kSilentTicksCeiling = 32767;
+constexpr int kFirstVersionEntry = 121; // register 0xA8
+constexpr int kEndVersionEntry = 128;   // 0xA8..0xAE: fourteen characters
+
+enum Panel { AlarmPanel = 2, ModePanel = 3, VersionPanel = 4, LinkPanel = 5 };
+
+QString modeText(int mode) {
+    switch (mode) {
+    case 0:
+        return QStringLiteral("速度模式");
+    case 1:
+        return QStringLiteral("位置模式");
+    case 2:
+        return QStringLiteral("扭力模式");
+    default:
+        return {};
+    }
+}
+
+// Where a page's sequence starts again when the version read has brought
+// the link back: first and last MonitorTable entry by tab (-1: unchanged).
+struct TabEntries {
+    int current;
+    int last;
+};
+
+const TabEntries kTabEntries[6] = {
+    {0, -1}, {63, 64}, {28, 41}, {48, 61}, {16, 27}, {42, 47},
+};
+
+} // namespace
+
+StatusPolling::StatusPolling(LineState& line, SerialSession& session, RegisterTables& tables,
+                             PageRefresh& refresh, const ChannelSelection& selection,
+                             StatusView& view, QObject* parent)
+    : QObject(parent), m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
+      m_selection(selection), m_view(view) {
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(25);
+    Timer5.setObjectName(QStringLiteral("Timer5"));
+    Timer5.setTimerType(Qt::PreciseTimer);
+    Timer5.setInterval(20);
+    connect(&Timer1, &QTimer::timeout, this, &StatusPolling::Timer1_Timer);
+    connect(&Timer5, &QTimer::timeout, this, &StatusPolling::Timer5_Timer);
+}
+
+void StatusPolling::start() {
+    VersionIndex = kFirstVersionEntry;
+    Timer1.stop();
+    Timer5.start();
+    LinkWasUp = false;
+}
+
+void StatusPolling::send(const QString& frame) {
+    m_session.send(frame);
+}
+
+void StatusPolling::clearAndSend(const QString& frame) {
+    m_line.ReceiveBuffer.clear();
+    send(frame);
+}
+
+// ---- Timer1: one polling tick ------------------------------------------
+
+void StatusPolling::Timer1_Timer() {
+    linkWatchdog();
+    if (!m_line.PollBusy)
+        idleCycle();
+    if (m_line.MonitorReadActive)
+        monitorSection();
+    if (m_line.SignalReadActive)
+        signalSection();
+    if (m_line.PageReadActive && m_pageSection)
+        m_pageSection();
+    if (m_line.DirectReadPending) {
+        if (m_directSection)
+            m_directSection();
+    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive &&
+               !m_line.PageReadActive) {
+        m_line.PollBusy = false;
+    }
+}
+
+void StatusPolling::linkWatchdog() {
+    if (!m_line.ReceiveBuffer.isEmpty()) {
+        m_view.setPanelText(LinkPanel, QStringLiteral("連線中"));
+        SilentTicks = 0;
+        m_line.IsConnected = true;
+        LinkWasUp = true;
+        return;
+    }
+    countSilentTick();
+    if (SilentTicks >= kLinkLostTicks && LinkWasUp) {
+        // The drive has gone away: read its version again before polling resumes.
+        Timer1.stop();
+        VersionIndex = kFirstVersionEntry;
+        ReplyValue.clear();
+        Timer5.start();
+    }
+}
+
+// Shared by the watchdog and the version read: after ten silent ticks the
+// link is down; the counter stays at ten or more while the line is silent.
+void StatusPolling::countSilentTick() {
+    ++SilentTicks;
+    if (SilentTicks >= kLinkLostTicks) {
+        m_view.setPanelText(LinkPanel, QStringLiteral("未連線"));
+        m_line.IsConnected = false;
+    }
+    if (SilentTicks == kSilentTicksCeiling)
+        SilentTicks = kLinkLostTicks;
+}
+
+void StatusPolling::idleCycle() {
+    if (m_line.ModePollPending)
+        modeStep();
+    // The alarm step also runs in the tick in which the mode step handed over.
+    if (!m_line.ModePollPending)
+        alarmStep();
+}
+
+void StatusPolling::modeStep() {
+    const QString& buffer = m_line.ReceiveBuffer;
+    if (!IsReadReply(buffer)) {
+        clearAndSend(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+        return;
+    }
+    const QString mode = modeText(int(HexToNumber(ReadReplyPayload(buffer))));
+    if (!mode.isEmpty())
+        m_view.setPanelText(ModePanel, mode);
+    m_line.ModePollPending = false;
+    clearAndSend(m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ReadFrame);
+}
+
+void StatusPolling::alarmStep() {
+    const QString& buffer = m_line.ReceiveBuffer;
+    if (!IsReadReply(buffer)) {
+        clearAndSend(m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ReadFrame);
+        return;
+    }
+    // Only the lowest hexadecimal digit carries the alarm code.
+    const QString code = QString::number(int(HexToNumber(buffer.mid(4, 1))));
+    m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ValueText = code;
+    ShowAlarm(code);
+    m_line.PollBusy = true;
+    m_line.ModePollPending = true;
+    clearAndSend(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+
+    // The monitor and I/O pages are refreshed after every idle cycle, a
+    // parameter page until its first reply, the direct-access page never.
+    const int tab = m_view.currentTab();
+    if (tab == 6)
+        return;
+    if (tab != 0 && tab != 1 && m_line.PageReadDone) {
+        m_line.PollBusy = false;
+        return;
+    }
+    m_line.PollBusy = true;
+    m_refresh.RefreshPage(tab, false);
+}
+
+void StatusPolling::ShowAlarm(const QString& codeText) {
+    if (const auto text = AlarmText(codeText.toInt()))
+        m_view.setPanelText(AlarmPanel, *text);
+}
+
+void StatusPolling::monitorSection() {
+    const QString& buffer = m_line.ReceiveBuffer;
+    const int channel = m_line.CurrentEntry;
+    const bool usable =
+        buffer.startsWith(QLatin1Char('%')) && (buffer.size() == 7 || buffer.size() == 11);
+    if (!usable) {
+        clearAndSend(channelRequest(channel));
+        return;
+    }
+    // Every channel is polled; the selection only decides what is shown and kept.
+    const bool selected = m_selection(channel + 1) == 1;
+    m_view.setChannelValueVisible(channel, selected);
+    if (selected) {
+        const ChannelReading reading = ReadChannel(channel, buffer);
+        if (reading.decoded) {
+            ReplyValue = reading.replyValue;
+            m_view.setChannelValue(channel, reading.caption);
+            ChannelValues[static_cast<std::size_t>(channel)] = reading.value;
+        }
+    }
+    m_line.ReceiveBuffer.clear();
+    if (channel == kChannelCount - 1) {
+        m_line.CurrentEntry = 0;
+        m_line.MonitorReadActive = false;
+        finishSequence();
+        return;
+    }
+    m_line.CurrentEntry = channel + 1;
+    send(channelRequest(channel + 1));
+}
+
+void StatusPolling::signalSection() {
+    const QString& buffer = m_line.ReceiveBuffer;
+    const QString& frame = m_tables.MonitorTable[m_line.CurrentEntry].ReadFrame;
+    if (buffer.isEmpty()) {
+        send(frame);
+        return;
+    }
+    // Only here is a short "%" reply kept to await its remainder.
+    if (IsPartialReply(buffer))
+        return;
+    if (!IsReadReply(buffer)) {
+        clearAndSend(frame);
+        return;
+    }
+    const auto word = quint32(HexToNumber(ReadReplyPayload(buffer)));
+    for (const SignalState& state : DecodeSignals(m_line.CurrentEntry, word))
+        m_view.setSignal(state.label, state.caption, state.on);
+    m_line.ReceiveBuffer.clear();
+    if (m_line.CurrentEntry == m_line.LastEntry) {
+        m_line.SignalReadActive = false;
+        finishSequence();
+        return;
+    }
+    // The next word's request goes out on the next tick, which finds the buffer empty.
+    ++m_line.CurrentEntry;
+}
+
+// Every page sequence ends by handing the line back to the idle cycle.
+void StatusPolling::finishSequence() {
+    m_line.ModePollPending = true;
+    m_line.PollBusy = false;
+    send(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+}
+
+QString StatusPolling::channelRequest(int channel) const {
+    return QString::fromLatin1(Channel(channel).request);
+}
+
+// ---- Timer5: the parameter version read ---------------------------------
+
+void StatusPolling::Timer5_Timer() {
+    QString& buffer = m_line.ReceiveBuffer;
+    const QString& frame = m_tables.RegisterTable[VersionIndex].ReadFrame;
+    if (buffer.isEmpty()) {
+        send(frame);
+        countSilentTick();
+        return;
+    }
+    if (!IsReadReply(buffer)) {
+        clearAndSend(frame);
+        return;
+    }
+    // Two characters per register, high byte first.
+    const QString payload = ReadReplyPayload(buffer);
+    ReplyValue += QChar(int(HexToNumber(payload.left(2))));
+    ReplyValue += QChar(int(HexToNumber(payload.mid(2, 2))));
+    ++VersionIndex;
+    if (VersionIndex == kEndVersionEntry) {
+        Timer5.stop();
+        Timer1.start();
+        m_view.setPanelText(VersionPanel, ReplyValue);
+        if (!LinkWasUp)
+            setEntriesForTab(m_view.currentTab());
+        LinkWasUp = false;
+    }
+    // Nothing is sent now: the next tick finds the buffer empty and asks for
+    // the next register.
+    buffer.clear();
+}
+
+void StatusPolling::setEntriesForTab(int tab) {
+    if (tab < 0 || tab >= 6)
+        return;
+    m_line.CurrentEntry = kTabEntries[tab].current;
+    if (kTabEntries[tab].last >= 0)
+        m_line.LastEntry = kTabEntries[tab].last;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "linestate.h"
+#include "registertables.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class ChannelSelection;
+class PageRefresh;
+class SerialSession;
+
+// What the status polling shows in the window.
+class StatusView {
+public:
+    virtual ~StatusView() = default;
+    // Status bar panels 1..5.
+    virtual void setPanelText(int panel, const QString& text) = 0;
+    // Label1(301 + channel).
+    virtual void setChannelValue(int channel, const QString& text) = 0;
+    virtual void setChannelValueVisible(int channel, bool visible) = 0;
+    // Label1(label) of the I/O page; red marks ON.
+    virtual void setSignal(int label, const QString& caption, bool red) = 0;
+    // SSTab1.Tab.
+    virtual int currentTab() const = 0;
+};
+
+// All routine traffic with the drive: the parameter version read on Timer5
+// and, once it is done, the polling tick on Timer1 (link watchdog, control
+// mode and alarm, and the read sequence of the page shown).
+class StatusPolling : public QObject {
+    Q_OBJECT
+public:
+    StatusPolling(LineState& line, SerialSession& session, RegisterTables& tables,
+                  PageRefresh& refresh, const ChannelSelection& selection, StatusView& view,
+                  QObject* parent = nullptr);
+
+    // Start-up: the version read runs first and then hands over to the polling.
+    void start();
+
+    void Timer1_Timer();
+    void Timer5_Timer();
+
+    // Later sections of the tick: the parameter-page reply step and the direct read.
+    void setPageSection(std::function<void()> section) { m_pageSection = std::move(section); }
+    void setDirectSection(std::function<void()> section) { m_directSection = std::move(section); }
+
+    // Shows an alarm code (decimal text) in panel 2; codes without a text change nothing.
+    void ShowAlarm(const QString& codeText);
+
+    QTimer Timer1;
+    QTimer Timer5;
+
+    // Last value of each monitor channel (0..13 used), for the charts.
+    std::array<double, 16> ChannelValues{};
+
+    int SilentTicks = 0;
+    bool LinkWasUp = false;
+    int VersionIndex = 121;
+    QString ReplyValue;
+
+private:
+    void linkWatchdog();
+    void countSilentTick();
+    void idleCycle();
+    void modeStep();
+    void alarmStep();
+    void monitorSection();
+    void signalSection();
+    void finishSequence();
+    void send(const QString& frame);
+    void clearAndSend(const QString& frame);
+    QString channelRequest(int channel) const;
+    void setEntriesForTab(int tab);
+
+    LineState& m_line;
+    SerialSession& m_session;
+    RegisterTables& m_tables;
+    PageRefresh& m_refresh;
+    const ChannelSelection& m_selection;
+    StatusView& m_view;
+    std::function<void()> m_pageSection;
+    std::function<void()> m_directSection;
+};

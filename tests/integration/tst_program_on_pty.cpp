@@ -1,0 +1,93 @@
+// The main window with the real serial port, real timers and the simulated
+// drive on a pseudo-terminal paced like a 9600-baud line: what a user sees
+// after starting the program with --simulate.
+
+#include "fakeprompter.h"
+#include "mainwindow.h"
+#include "ptyendpoint.h"
+#include "qtserialport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs the event loop until the condition holds. QTRY_* would sleep between
+// looks, which holds back the timers and the line and so changes the very
+// timing under test.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    look.start(5);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+} // namespace
+
+class ProgramOnPtyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void connectsShowsVersionAndFollowsTheDrive();
+};
+
+void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
+    sim::PtyEndpoint drive;
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    QtSerialPort port;
+    FakePrompter prompter;
+    PortMap ports;
+    ports.com1 = drive.slavePath();
+    MainWindow window(port, prompter, ports, QString());
+    window.Form_Load();
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.value(0).text));
+
+    const auto panelReads = [&](int panel, const QString& text) {
+        waitUntil([&] { return window.panelText(panel) == text; });
+        return window.panelText(panel);
+    };
+    // Read once, at line speed, one register per reply.
+    waitUntil([&] { return window.panelText(4) != QStringLiteral("參數版本"); });
+    QCOMPARE(window.panelText(4), drive.model().versionText());
+    QCOMPARE(panelReads(5, QStringLiteral("連線中")), QStringLiteral("連線中"));
+    QCOMPARE(panelReads(3, QStringLiteral("速度模式")), QStringLiteral("速度模式"));
+    QCOMPARE(panelReads(2, QStringLiteral("正常")), QStringLiteral("正常"));
+    auto* pulses = window.findChild<QLabel*>(QStringLiteral("Label1(313)"));
+    QVERIFY(pulses);
+    QVERIFY(waitUntil([&] { return !pulses->text().isEmpty(); }));
+
+    // Unplugged: the status bar says so and the version read takes over.
+    drive.setSilent(true);
+    QCOMPARE(panelReads(5, QStringLiteral("未連線")), QStringLiteral("未連線"));
+    QVERIFY(window.timer(5).isActive());
+    QVERIFY(!window.timer(1).isActive());
+    QVERIFY(!window.line().IsConnected);
+
+    // Plugged in again: the version is read again and polling resumes.
+    drive.setSilent(false);
+    QVERIFY(waitUntil([&] { return window.timer(1).isActive(); }));
+    QCOMPARE(panelReads(5, QStringLiteral("連線中")), QStringLiteral("連線中"));
+
+    // The alarm history comes up in its own window and the polling goes on.
+    window.findChild<QAction*>(QStringLiteral("Alarm_State"))->trigger();
+    QVERIFY(waitUntil([&] {
+        auto* form3 = window.findChild<QWidget*>(QStringLiteral("Form3"));
+        return form3 && form3->isVisible();
+    }));
+    QVERIFY(window.timer(1).isActive());
+    window.Exit_Click();
+}
+
+QTEST_MAIN(ProgramOnPtyTest)
+#include "tst_program_on_pty.moc"

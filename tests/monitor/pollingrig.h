@@ -1,0 +1,135 @@
+#pragma once
+
+// The status polling and its companions wired to a fake line, with one
+// recording view standing in for the window, and the simulated drive's
+// responder answering whatever was sent, as a drive that always answers
+// before the next tick would.
+
+#include "alarms.h"
+#include "channelselection.h"
+#include "fakeprompter.h"
+#include "fakeserialport.h"
+#include "frameresponder.h"
+#include "pagerefresh.h"
+#include "registermodel.h"
+#include "serialsession.h"
+#include "statuspolling.h"
+
+#include <QMap>
+
+#include <array>
+#include <functional>
+
+struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
+    PollingRig() {
+        BuildRegisterTables(tables);
+        session.COM1_Click();
+        selection.Option1_GotFocus(0);
+    }
+
+    // The drive answers everything sent since the last call.
+    void answer() {
+        const QByteArrayList frames = port.written.mid(m_answered);
+        m_answered = port.written.size();
+        if (!driveOn)
+            return;
+        for (const QByteArray& frame : frames)
+            for (const QByteArray& reply : drive.feed(frame))
+                port.feed(reply);
+    }
+
+    // Runs one tick and returns what it sent; the drive then answers.
+    QStringList tick(const std::function<void()>& step) {
+        answer();
+        const qsizetype before = port.written.size();
+        step();
+        QStringList sent;
+        for (const QByteArray& frame : port.written.mid(before))
+            sent << QString::fromLatin1(frame);
+        answer();
+        return sent;
+    }
+    QStringList tick1() { return tick([this] { polling.Timer1_Timer(); }); }
+    QStringList tick4() { return tick([this] { alarms.Timer4_Timer(); }); }
+    QStringList tick5() { return tick([this] { polling.Timer5_Timer(); }); }
+
+    // Runs the version read until it hands over to the polling (or gives up).
+    bool finishVersionRead() {
+        for (int i = 0; i < 40 && !polling.Timer1.isActive(); ++i)
+            tick5();
+        return polling.Timer1.isActive();
+    }
+
+    // StatusView
+    void setPanelText(int panel, const QString& text) override { panels[panel] = text; }
+    void setChannelValue(int channel, const QString& text) override { values[channel] = text; }
+    void setChannelValueVisible(int channel, bool visible) override {
+        valueVisible[static_cast<std::size_t>(channel + 1)] = visible;
+    }
+    void setSignal(int label, const QString& caption, bool red) override {
+        signalCaptions[label] = caption;
+        signalRed[label] = red;
+    }
+    int currentTab() const override { return tab; }
+    // PageRefreshView
+    void uncheckAllChannels() override {
+        for (int box = 1; box <= 14; ++box) {
+            setValueVisible(box, false);
+            setBoxChecked(box, false);
+        }
+    }
+    void bringChartToFront() override { ++chartRaised; }
+    // SelectionView: a box that changes state clicks itself, as the real one does.
+    void setBoxChecked(int box, bool checked) override {
+        bool& state = boxChecked[static_cast<std::size_t>(box)];
+        if (state == checked)
+            return;
+        state = checked;
+        selection.Check1_Click(box);
+    }
+    void setValueVisible(int box, bool visible) override {
+        valueVisible[static_cast<std::size_t>(box)] = visible;
+    }
+    void setOptionValue(int option, bool value) override {
+        optionValue[static_cast<std::size_t>(option)] = value;
+    }
+    void setOptionRed(int option, bool red) override {
+        optionRed[static_cast<std::size_t>(option)] = red;
+    }
+    void setBoxRed(int box, bool red) override { boxRed[static_cast<std::size_t>(box)] = red; }
+    void focusTabStrip() override { ++tabStripFocused; }
+    // AlarmView
+    void showAlarmWindow() override { ++alarmWindowShown; }
+    void setHistoryRow(int row, const QString& text) override { historyRows[row] = text; }
+
+    FakeSerialPort port;
+    FakePrompter prompter;
+    LineState line;
+    RegisterTables tables;
+    SerialSession session{port, line, prompter, PortMap{}};
+    PageRefresh refresh{line, session, tables, *this};
+    ChannelSelection selection{line, *this};
+    StatusPolling polling{line, session, tables, refresh, selection, *this};
+    AlarmHistory alarms{line, session, tables, polling.Timer1, *this};
+    sim::RegisterModel model;
+    sim::FrameResponder drive{model};
+    bool driveOn = true;
+
+    int tab = 0;
+    QMap<int, QString> panels;
+    QMap<int, QString> values;
+    std::array<bool, 15> valueVisible{};
+    QMap<int, QString> signalCaptions;
+    QMap<int, bool> signalRed;
+    std::array<bool, 15> boxChecked{};
+    std::array<bool, 15> boxRed{};
+    std::array<bool, 2> optionValue{};
+    std::array<bool, 2> optionRed{};
+    int chartRaised = 0;
+    int tabStripFocused = 0;
+    int alarmWindowShown = 0;
+    QMap<int, QString> historyRows;
+
+private:
+    qsizetype m_answered = 0;
+};
