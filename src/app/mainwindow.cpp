@@ -4,17 +4,21 @@
 #include "helpwindow.h"
 #include "iopage.h"
 #include "monitorpage.h"
+#include "parameterpages.h"
 #include "prompter.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -155,19 +159,25 @@ void MainWindow::buildStatusBar() {
 }
 
 void MainWindow::buildTabs() {
-    m_tabs = new QTabWidget(this);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     m_monitorPage = new MonitorPage(m_tabs);
     m_ioPage = new IoPage(m_tabs);
+    m_parameterPages = new ParameterPages(this);
     for (int tab = 0; tab < 7; ++tab) {
-        QWidget* page = tab == Tab::Monitor ? m_monitorPage
-                        : tab == Tab::Signals ? static_cast<QWidget*>(m_ioPage)
-                                              : new QWidget(m_tabs);
+        QWidget* page = tab == Tab::Monitor                     ? m_monitorPage
+                        : tab == Tab::Signals                   ? static_cast<QWidget*>(m_ioPage)
+                        : tab >= Tab::System && tab <= Tab::Torque ? m_parameterPages->buildPage(tab, m_tabs)
+                                                                : new QWidget(m_tabs);
         m_tabs->addTab(page, QString::fromUtf8(kTabCaptions[tab]));
     }
     m_tabs->tabBar()->setObjectName(QStringLiteral("SSTab1.TabStrip"));
     m_tabs->tabBar()->installEventFilter(this);
-    setCentralWidget(m_tabs);
+    layout->addWidget(m_tabs, 1);
+    layout->addWidget(m_parameterPages->buildProgressBar(central));
+    setCentralWidget(central);
 }
 
 void MainWindow::buildTimers() {
@@ -188,10 +198,14 @@ void MainWindow::buildLogic() {
                                                 *m_selection, static_cast<StatusView&>(*this));
     m_alarms = std::make_unique<AlarmHistory>(m_line, m_session, m_tables, m_polling->Timer1,
                                               static_cast<AlarmView&>(*this));
+    m_editor = std::make_unique<ParameterEditor>(m_line, m_session, m_tables, *m_refresh,
+                                                 m_prompter, static_cast<ParameterView&>(*this));
+    m_parameterPages->setEditor(m_editor.get());
+    m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
     connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
-            [this] { m_tabs->tabBar()->setFocus(Qt::OtherFocusReason); });
+            &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
 }
@@ -212,11 +226,31 @@ QTimer& MainWindow::timer(int number) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_tabs->tabBar())
+        return QMainWindow::eventFilter(watched, event);
     // Focus arriving on the tab strip prepares the shown page; the polling
     // tick sends its first request.
-    if (watched == m_tabs->tabBar() && event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn)
         m_refresh->FocusEntry(m_tabs->currentIndex());
+    if (event->type() == QEvent::KeyPress && tabStripKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Keys on the tab strip lead into the page shown: Escape to the monitor's
+// first channel box, Up and Down to the last or first box of a parameter page.
+bool MainWindow::tabStripKey(int key) {
+    const int tab = currentTab();
+    const bool parameterPage = tab >= Tab::System && tab <= Tab::Torque;
+    if (key == Qt::Key_Escape && tab == Tab::Monitor) {
+        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && parameterPage) {
+        focusBox(key == Qt::Key_Up ? LastBox(tab) : FirstBox(tab));
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::Form_Load() {
@@ -226,6 +260,7 @@ void MainWindow::Form_Load() {
     m_selection->Option1_GotFocus(0);
     // The version read runs first and starts the status polling when it is done.
     m_polling->start();
+    m_refresh->Text5Active = false;
 }
 
 void MainWindow::showPortSelection(int openPort) {
@@ -313,4 +348,47 @@ void MainWindow::showAlarmWindow() {
 
 void MainWindow::setHistoryRow(int row, const QString& text) {
     alarmWindow()->setRow(row, text);
+}
+
+void MainWindow::blankBox(int box) {
+    ParamBox* field = m_parameterPages->box(box);
+    field->setText(QString());
+    field->setRed(false);
+}
+
+void MainWindow::setBoxText(int box, const QString& text) {
+    m_parameterPages->box(box)->setText(text);
+}
+
+QString MainWindow::boxText(int box) const {
+    return m_parameterPages->box(box)->text();
+}
+
+void MainWindow::setBoxRed(int box, bool red) {
+    m_parameterPages->box(box)->setRed(red);
+}
+
+void MainWindow::focusBox(int box) {
+    m_parameterPages->box(box)->takeFocus();
+}
+
+void MainWindow::focusTabStrip() {
+    m_tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::resetProgress(std::optional<int> maximum, bool visible) {
+    QProgressBar* bar = m_parameterPages->progressBar();
+    if (maximum)
+        bar->setMaximum(*maximum);
+    bar->setValue(0);
+    bar->setVisible(visible);
+}
+
+void MainWindow::stepProgress() {
+    QProgressBar* bar = m_parameterPages->progressBar();
+    bar->setValue(bar->value() + 1);
+}
+
+void MainWindow::hideProgress() {
+    m_parameterPages->progressBar()->setVisible(false);
 }

@@ -4,6 +4,7 @@
 #include "channelselection.h"
 #include "linestate.h"
 #include "pagerefresh.h"
+#include "parametereditor.h"
 #include "portmap.h"
 #include "registertables.h"
 #include "serialsession.h"
@@ -19,6 +20,7 @@ class AlarmWindow;
 class HelpWindow;
 class IoPage;
 class MonitorPage;
+class ParameterPages;
 class Prompter;
 class QAction;
 class QLabel;
@@ -31,6 +33,7 @@ class QToolButton;
 class MainWindow : public QMainWindow,
                    private StatusView,
                    private PageRefreshView,
+                   private ParameterView,
                    private AlarmView {
     Q_OBJECT
 public:
@@ -51,6 +54,8 @@ public:
     StatusPolling& polling() { return *m_polling; }
     ChannelSelection& selection() { return *m_selection; }
     AlarmHistory& alarms() { return *m_alarms; }
+    ParameterEditor& editor() { return *m_editor; }
+    PageRefresh& refresh() { return *m_refresh; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
@@ -82,6 +87,17 @@ private:
     // PageRefreshView
     void uncheckAllChannels() override;
     void bringChartToFront() override;
+    void blankBox(int box) override;
+    void setBoxText(int box, const QString& text) override;
+    void resetProgress(std::optional<int> maximum, bool visible) override;
+    void stepProgress() override;
+    void hideProgress() override;
+    // ParameterView
+    QString boxText(int box) const override;
+    void setBoxRed(int box, bool red) override;
+    void focusBox(int box) override;
+    void focusTabStrip() override;
+    bool tabStripKey(int key);
     // AlarmView
     void showAlarmWindow() override;
     void setHistoryRow(int row, const QString& text) override;
@@ -97,6 +113,7 @@ private:
     std::unique_ptr<ChannelSelection> m_selection;
     std::unique_ptr<StatusPolling> m_polling;
     std::unique_ptr<AlarmHistory> m_alarms;
+    std::unique_ptr<ParameterEditor> m_editor;
     // The read-all and write-all timers.
     QTimer m_timer2;
     QTimer m_timer3;
@@ -106,6 +123,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     MonitorPage* m_monitorPage = nullptr;
     IoPage* m_ioPage = nullptr;
+    ParameterPages* m_parameterPages = nullptr;
     AlarmWindow* m_alarmWindow = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_ended = false;

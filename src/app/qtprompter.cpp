@@ -24,9 +24,8 @@ void QtPrompter::message(const QString& title, const QString& text, Icon icon) {
     box.exec();
 }
 
-bool QtPrompter::confirm(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
+bool QtPrompter::confirm(const QString& title, const QString& text, Icon icon) {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -10,7 +10,7 @@ public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& title, const QString& text, Icon icon) override;
-    bool confirm(const QString& title, const QString& text) override;
+    bool confirm(const QString& title, const QString& text, Icon icon) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter) override;
 

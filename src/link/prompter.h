@@ -13,7 +13,7 @@ public:
     // A modal message with a single OK button.
     virtual void message(const QString& title, const QString& text, Icon icon) = 0;
     // A Yes/No question; true for Yes.
-    virtual bool confirm(const QString& title, const QString& text) = 0;
+    virtual bool confirm(const QString& title, const QString& text, Icon icon) = 0;
     // File dialogs; an empty result means the user cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& filter) = 0;

@@ -14,7 +14,7 @@ public:
     virtual void setValueVisible(int box, bool visible) = 0;
     virtual void setOptionValue(int option, bool value) = 0; // option 0 or 1
     virtual void setOptionRed(int option, bool red) = 0;
-    virtual void setBoxRed(int box, bool red) = 0;
+    virtual void setCheckRed(int box, bool red) = 0;
     virtual void focusTabStrip() = 0;
     virtual void bringChartToFront() = 0;
 };
@@ -30,8 +30,8 @@ public:
 
     // A box changed its check state, by the user or by code.
     void Check1_Click(int box);
-    void Check1_GotFocus(int box) { m_view.setBoxRed(box, true); }
-    void Check1_LostFocus(int box) { m_view.setBoxRed(box, false); }
+    void Check1_GotFocus(int box) { m_view.setCheckRed(box, true); }
+    void Check1_LostFocus(int box) { m_view.setCheckRed(box, false); }
     // Escape leaves the boxes for the tab strip; other keys do nothing.
     void Check1_KeyDown(int box, int keyCode);
     // The options act when they receive the focus, by mouse or keyboard.

@@ -165,6 +165,6 @@ void MonitorPage::setOptionRed(int option, bool red) {
     SetRed(m_options[static_cast<std::size_t>(option)], red);
 }
 
-void MonitorPage::setBoxRed(int box, bool red) {
+void MonitorPage::setCheckRed(int box, bool red) {
     SetRed(m_boxes[static_cast<std::size_t>(box)], red);
 }

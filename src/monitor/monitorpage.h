@@ -28,7 +28,7 @@ public:
     void setValueVisible(int box, bool visible) override;
     void setOptionValue(int option, bool value) override;
     void setOptionRed(int option, bool red) override;
-    void setBoxRed(int box, bool red) override;
+    void setCheckRed(int box, bool red) override;
     void focusTabStrip() override { emit tabStripFocusRequested(); }
     void bringChartToFront() override { emit chartToFrontRequested(); }
 

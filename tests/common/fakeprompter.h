@@ -17,8 +17,9 @@ public:
     void message(const QString& title, const QString& text, Icon icon) override {
         messages << Message{title, text, icon};
     }
-    bool confirm(const QString& title, const QString& text) override {
-        messages << Message{title, text, Icon::Question};
+    bool confirm(const QString& title, const QString& text, Icon icon) override {
+        messages << Message{title, text, icon};
+        ++questions;
         return confirmAnswers.isEmpty() ? false : confirmAnswers.takeFirst();
     }
     QString openFileName(const QString&, const QString&) override {
@@ -30,5 +31,6 @@ public:
 
     QList<Message> messages;
     QList<bool> confirmAnswers;
+    int questions = 0;
     QStringList fileAnswers;
 };

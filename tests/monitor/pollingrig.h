@@ -11,6 +11,7 @@
 #include "fakeserialport.h"
 #include "frameresponder.h"
 #include "pagerefresh.h"
+#include "parametereditor.h"
 #include "registermodel.h"
 #include "serialsession.h"
 #include "statuspolling.h"
@@ -20,11 +21,12 @@
 #include <array>
 #include <functional>
 
-struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
+struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, ParameterView {
     PollingRig() {
         BuildRegisterTables(tables);
         session.COM1_Click();
         selection.Option1_GotFocus(0);
+        polling.setPageSection([this] { refresh.PageReplyStep(); });
     }
 
     // The drive answers everything sent since the last call.
@@ -79,6 +81,27 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
         }
     }
     void bringChartToFront() override { ++chartRaised; }
+    void blankBox(int box) override {
+        setBoxText(box, QString());
+        boxRed[box] = false;
+    }
+    // A change of text is what the box reports to the editor.
+    void setBoxText(int box, const QString& text) override {
+        boxTexts[box] = text;
+        editor.Changed();
+    }
+    void resetProgress(std::optional<int> maximum, bool visible) override {
+        if (maximum)
+            progressMaximum = *maximum;
+        progressValue = 0;
+        progressVisible = visible;
+    }
+    void stepProgress() override { ++progressValue; }
+    void hideProgress() override { progressVisible = false; }
+    // ParameterView
+    QString boxText(int box) const override { return boxTexts.value(box); }
+    void setBoxRed(int box, bool red) override { boxRed[box] = red; }
+    void focusBox(int box) override { focusedBox = box; }
     // SelectionView: a box that changes state clicks itself, as the real one does.
     void setBoxChecked(int box, bool checked) override {
         bool& state = boxChecked[static_cast<std::size_t>(box)];
@@ -96,7 +119,7 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
     void setOptionRed(int option, bool red) override {
         optionRed[static_cast<std::size_t>(option)] = red;
     }
-    void setBoxRed(int box, bool red) override { boxRed[static_cast<std::size_t>(box)] = red; }
+    void setCheckRed(int box, bool red) override { checkRed[static_cast<std::size_t>(box)] = red; }
     void focusTabStrip() override { ++tabStripFocused; }
     // AlarmView
     void showAlarmWindow() override { ++alarmWindowShown; }
@@ -111,6 +134,7 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
     ChannelSelection selection{line, *this};
     StatusPolling polling{line, session, tables, refresh, selection, *this};
     AlarmHistory alarms{line, session, tables, polling.Timer1, *this};
+    ParameterEditor editor{line, session, tables, refresh, prompter, *this};
     sim::RegisterModel model;
     sim::FrameResponder drive{model};
     bool driveOn = true;
@@ -122,13 +146,19 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView {
     QMap<int, QString> signalCaptions;
     QMap<int, bool> signalRed;
     std::array<bool, 15> boxChecked{};
-    std::array<bool, 15> boxRed{};
+    std::array<bool, 15> checkRed{};
     std::array<bool, 2> optionValue{};
     std::array<bool, 2> optionRed{};
     int chartRaised = 0;
     int tabStripFocused = 0;
     int alarmWindowShown = 0;
     QMap<int, QString> historyRows;
+    QMap<int, QString> boxTexts;
+    QMap<int, bool> boxRed;
+    int focusedBox = -1;
+    int progressMaximum = 100;
+    int progressValue = 0;
+    bool progressVisible = false;
 
 private:
     qsizetype m_answered = 0;

@@ -77,13 +77,13 @@ void SelectionAndRefreshTest::cancelAllHidesEveryChannel() {
 
 void SelectionAndRefreshTest::escapeAndCornerSquaresGoToTheTabStrip() {
     rig->selection.Check1_GotFocus(5);
-    QVERIFY(rig->boxRed[5]);
+    QVERIFY(rig->checkRed[5]);
     rig->selection.Check1_KeyDown(5, 'A');
     QCOMPARE(rig->tabStripFocused, 0);
     rig->selection.Check1_KeyDown(5, 27);
     QCOMPARE(rig->tabStripFocused, 1);
     rig->selection.Check1_LostFocus(5);
-    QVERIFY(!rig->boxRed[5]);
+    QVERIFY(!rig->checkRed[5]);
     rig->selection.Command1_Click(11);
     QCOMPARE(rig->tabStripFocused, 2);
 }
