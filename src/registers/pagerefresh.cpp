@@ -76,7 +76,9 @@ void PageRefresh::setUp(int tab, bool sendFirstRequest, bool touchText5) {
     if (touchText5 && setup.blankText5)
         m_view.blankBox(kText5);
     m_line.ReceiveBuffer.clear();
-    if (sendFirstRequest && setup.firstEntry != kUnchanged)
+    if (setup.sequence == Sequence::Page)
+        m_start = Start::ClearPending;
+    else if (sendFirstRequest && setup.firstEntry != kUnchanged)
         m_session.send(m_tables.MonitorTable[setup.firstEntry].ReadFrame);
     if (setup.lastEntry != kUnchanged)
         m_line.LastEntry = setup.lastEntry;
@@ -89,7 +91,26 @@ void PageRefresh::sendCurrent() {
     m_session.send(m_tables.MonitorTable[m_line.CurrentEntry].ReadFrame);
 }
 
+// The first page tick throws away whatever has arrived; the first request
+// goes out on a later tick that finds nothing more arriving. Up to then the
+// line may still carry the answer to a request of the idle cycle.
+bool PageRefresh::awaitQuietLine() {
+    if (m_start == Start::Sent)
+        return false;
+    const bool quiet = m_line.ReceiveBuffer.isEmpty();
+    m_line.ReceiveBuffer.clear();
+    if (m_start == Start::AwaitQuiet && quiet) {
+        m_start = Start::Sent;
+        sendCurrent();
+    } else {
+        m_start = Start::AwaitQuiet;
+    }
+    return true;
+}
+
 void PageRefresh::PageReplyStep() {
+    if (awaitQuietLine())
+        return;
     QString& buffer = m_line.ReceiveBuffer;
     if (buffer.isEmpty()) {
         sendCurrent();

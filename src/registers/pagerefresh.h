@@ -44,7 +44,12 @@ public:
     bool Text5Active = false;
 
 private:
+    // A page read starts only once replies to earlier requests have stopped
+    // coming in; otherwise one of them would be taken for the first entry's.
+    enum class Start { Sent, ClearPending, AwaitQuiet };
+
     void setUp(int tab, bool sendFirstRequest, bool touchText5);
+    bool awaitQuietLine();
     void showReply(const QString& reply);
     void sendCurrent();
     void finishPageRead();
@@ -55,6 +60,7 @@ private:
     PageRefreshView& m_view;
     // The low half of a two-register field, held until its high half arrives.
     QString m_heldLow;
+    Start m_start = Start::Sent;
 };
 
 // The tabs of the main window.

@@ -81,6 +81,7 @@ ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, PageDesign(field.tab).light);
     setPalette(palette);
+    setRed(false);
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (m_editor)
             m_editor->Changed();
