@@ -69,7 +69,13 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     resize(820, 640);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The widgets outlive the logic objects by a little while the window is
+    // torn down; focus moves then must not reach logic that is gone.
+    m_parameterPages->setEditor(nullptr);
+    m_monitorPage->setSelection(nullptr);
+    m_tabs->tabBar()->removeEventFilter(this);
+}
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();

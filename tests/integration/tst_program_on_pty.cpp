@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +42,7 @@ class ProgramOnPtyTest : public QObject {
     Q_OBJECT
 private slots:
     void connectsShowsVersionAndFollowsTheDrive();
+    void editedParameterReachesTheDrive();
 };
 
 void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
@@ -86,6 +89,40 @@ void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
         return form3 && form3->isVisible();
     }));
     QVERIFY(window.timer(1).isActive());
+    window.Exit_Click();
+}
+
+void ProgramOnPtyTest::editedParameterReachesTheDrive() {
+    sim::PtyEndpoint drive;
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    QtSerialPort port;
+    FakePrompter prompter;
+    PortMap ports;
+    ports.com1 = drive.slavePath();
+    MainWindow window(port, prompter, ports, QString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Form_Load();
+    QVERIFY(waitUntil([&] { return window.line().IsConnected; }));
+
+    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(4);
+    auto* zeroSpeed = window.findChild<QLineEdit*>(QStringLiteral("Text1(10)"));
+    const QString before = QString::number(drive.model().word(0x48));
+    QVERIFY(waitUntil([&] { return zeroSpeed->text() == before; }));
+    QVERIFY(waitUntil([&] { return !window.line().PageReadActive; }));
+
+    zeroSpeed->setFocus();
+    zeroSpeed->selectAll();
+    QTest::keyClicks(zeroSpeed, QStringLiteral("1234"));
+    prompter.confirmAnswers = {true};
+    QTest::keyClick(zeroSpeed, Qt::Key_Return);
+    QCOMPARE(prompter.questions, 1);
+    QVERIFY(waitUntil([&] { return drive.model().word(0x48) == 1234; }));
+
+    // Read back from the drive when the page is chosen again.
+    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(2);
+    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(4);
+    QVERIFY(waitUntil([&] { return zeroSpeed->text() == QStringLiteral("1234"); }));
     window.Exit_Click();
 }
 

@@ -1,0 +1,218 @@
+#include "fakeprompter.h"
+#include "fakeserialport.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+// The parameter pages on the real widgets: layout texts, keys typed into the
+// boxes, focus moves and the Enter confirmation.
+class ParameterPagesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pagesShowTheirRows();
+    void typingIsFiltered_data();
+    void typingIsFiltered();
+    void upDownAndEscapeMoveTheFocus();
+    void tabStripKeysLeadIntoThePage();
+    void enterConfirmsAndSendsTheStagedValue();
+    void leavingAnEmptyBoxKeepsTheCaret();
+
+private:
+    QLineEdit* box(const QString& name) { return m_window->findChild<QLineEdit*>(name); }
+    void showTab(int tab);
+    QWidget* focused() const { return QApplication::focusWidget(); }
+
+    std::unique_ptr<FakeSerialPort> m_port;
+    std::unique_ptr<FakePrompter> m_prompter;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void ParameterPagesTest::init() {
+    m_port = std::make_unique<FakeSerialPort>();
+    m_prompter = std::make_unique<FakePrompter>();
+    m_window = std::make_unique<MainWindow>(*m_port, *m_prompter, PortMap{}, QString());
+    m_window->Form_Load();
+    m_window->line().IsConnected = true;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void ParameterPagesTest::cleanup() {
+    m_window.reset();
+    m_prompter.reset();
+    m_port.reset();
+}
+
+void ParameterPagesTest::showTab(int tab) {
+    m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(tab);
+}
+
+void ParameterPagesTest::pagesShowTheirRows() {
+    // page frame, header, a row's name, its box and its range text
+    const QList<QStringList> rows = {
+        {"Frame1(3)", "速度參數名稱", "內部指令速度一", "Text1(1)", "-3000 ~ 3000 (rpm) "},
+        {"Frame1(3)", "速度參數名稱", "零速度/煞車輸出切換", "Text5", "0 ~ 1"},
+        {"Frame1(4)", "扭力參數名稱", "外部扭力指令offset", "Text1(29)", "-9.999 ~ 9.999 (V)"},
+        {"Frame1(5)", "位置參數名稱", "電子齒輪比(分子)", "Text1(34)", "1 ~ 50000 "},
+        {"Frame1(0)", "系統參數名稱", "電子溫度偵測LEVEL", "Text1(26)", "0 ~ 150 (%)"},
+    };
+    for (const QStringList& row : rows) {
+        auto* frame = m_window->findChild<QGroupBox*>(row[0]);
+        QVERIFY2(frame, qPrintable(row[0]));
+        QCOMPARE(frame->title(), QStringLiteral("參數設定"));
+        QStringList texts;
+        QLabel* nameLabel = nullptr;
+        for (QLabel* label : frame->findChildren<QLabel*>()) {
+            texts << label->text();
+            if (label->text() == row[2])
+                nameLabel = label;
+        }
+        QVERIFY(texts.contains(row[1]));
+        QVERIFY(texts.contains(QStringLiteral("輸入值")));
+        QVERIFY(texts.contains(QStringLiteral("輸入範圍")));
+        QVERIFY2(texts.contains(row[4]), qPrintable(row[4]));
+        QVERIFY2(nameLabel, qPrintable(row[2]));
+        QCOMPARE(nameLabel->buddy(), box(row[3]));
+        QCOMPARE(nameLabel->font().family(), QStringLiteral("標楷體"));
+        QCOMPARE(box(row[3])->font().family(), QStringLiteral("新細明體"));
+        QCOMPARE(box(row[3])->font().pointSize(), 12);
+        // Name column, box column and range column on one row.
+        QCOMPARE(nameLabel->geometry().top(), box(row[3])->geometry().top());
+        QCOMPARE(box(row[3])->geometry().left(), 232); // 3480 twips
+    }
+    QCOMPARE(box(QStringLiteral("Text1(38)"))->maxLength(), 7);
+    QCOMPARE(box(QStringLiteral("Text1(12)"))->maxLength(), 6);
+    QCOMPARE(box(QStringLiteral("Text5"))->maxLength(), 32767);
+    QCOMPARE(box(QStringLiteral("Text1(1)"))->palette().color(QPalette::Base),
+             QColor(255, 255, 192));
+}
+
+void ParameterPagesTest::typingIsFiltered_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("minus into Text1(4)") << "Text1(4)" << "" << 0 << false << "-1" << "1";
+    QTest::newRow("point into Text1(1)") << "Text1(1)" << "" << 0 << false << "1.5" << "15";
+    QTest::newRow("minus after a digit") << "Text1(1)" << "1" << 1 << false << "-2" << "12";
+    QTest::newRow("minus at the start") << "Text1(1)" << "12" << 0 << false << "-" << "-12";
+    QTest::newRow("second minus") << "Text1(1)" << "-12" << 0 << false << "-" << "-12";
+    QTest::newRow("minus over the selection") << "Text1(1)" << "-12" << 0 << true << "-" << "-";
+    QTest::newRow("letters") << "Text1(27)" << "" << 0 << false << "1a2b" << "12";
+    QTest::newRow("max length") << "Text1(16)" << "" << 0 << false << "123" << "12";
+    QTest::newRow("decimal offset") << "Text1(12)" << "" << 0 << false << "-1.25" << "-1.25";
+    QTest::newRow("Text5 digits only") << "Text5" << "" << 0 << false << "-1." << "1";
+}
+
+void ParameterPagesTest::typingIsFiltered() {
+    QFETCH(QString, name);
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QLineEdit* edit = box(name);
+    showTab(name == QLatin1String("Text1(27)") ? 5 : name == QLatin1String("Text1(16)") ? 2 : 4);
+    edit->setText(before);
+    edit->setFocus();
+    if (selectAll)
+        edit->selectAll();
+    else
+        edit->setCursorPosition(caret);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), after);
+}
+
+void ParameterPagesTest::upDownAndEscapeMoveTheFocus() {
+    showTab(4);
+    box(QStringLiteral("Text1(9)"))->setFocus();
+    box(QStringLiteral("Text5"))->setText(QStringLiteral("1"));
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QCOMPARE(focused(), box(QStringLiteral("Text5")));
+    QVERIFY(box(QStringLiteral("Text5"))->hasSelectedText());
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QCOMPARE(focused(), box(QStringLiteral("Text1(10)")));
+    QTest::keyClick(focused(), Qt::Key_Up);
+    QTest::keyClick(focused(), Qt::Key_Up);
+    QCOMPARE(focused(), box(QStringLiteral("Text1(9)")));
+    box(QStringLiteral("Text1(12)"))->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QCOMPARE(focused(), box(QStringLiteral("Text1(1)")));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QCOMPARE(focused(), m_window->findChild<QTabBar*>(QStringLiteral("SSTab1.TabStrip")));
+}
+
+void ParameterPagesTest::tabStripKeysLeadIntoThePage() {
+    auto* strip = m_window->findChild<QTabBar*>(QStringLiteral("SSTab1.TabStrip"));
+    // tab, key, where the focus goes
+    const QList<std::tuple<int, Qt::Key, QString>> moves = {
+        {4, Qt::Key_Up, "Text1(12)"},   {4, Qt::Key_Down, "Text1(1)"},
+        {2, Qt::Key_Up, "Text1(26)"},   {2, Qt::Key_Down, "Text1(13)"},
+        {5, Qt::Key_Up, "Text1(32)"},   {5, Qt::Key_Down, "Text1(27)"},
+        {3, Qt::Key_Up, "Text1(41)"},   {3, Qt::Key_Down, "Text1(33)"},
+        {0, Qt::Key_Escape, "Check1(1)"},
+    };
+    for (const auto& [tab, key, target] : moves) {
+        showTab(tab);
+        strip->setFocus();
+        QTest::keyClick(strip, key);
+        QVERIFY2(focused() && focused()->objectName() == target, qPrintable(target));
+    }
+}
+
+void ParameterPagesTest::enterConfirmsAndSendsTheStagedValue() {
+    showTab(4);
+    QLineEdit* speed = box(QStringLiteral("Text1(10)"));
+    speed->setText(QStringLiteral("30"));
+    speed->setFocus();
+    speed->selectAll();
+    QTest::keyClicks(speed, QStringLiteral("1500"));
+    m_prompter->confirmAnswers = {true};
+    m_port->written.clear();
+    QTest::keyClick(speed, Qt::Key_Return);
+    QCOMPARE(m_prompter->questions, 1);
+    QCOMPARE(m_port->written, QByteArrayList{"W54805DCE4"});
+    QCOMPARE(speed->text(), QStringLiteral("1500"));
+    QCOMPARE(speed->palette().color(QPalette::Text),
+             QApplication::palette().color(QPalette::WindowText));
+}
+
+void ParameterPagesTest::leavingAnEmptyBoxKeepsTheCaret() {
+    showTab(5);
+    QLineEdit* first = box(QStringLiteral("Text1(30)"));
+    QLineEdit* second = box(QStringLiteral("Text1(31)"));
+    first->setText(QStringLiteral("100"));
+    second->setText(QStringLiteral("200"));
+    first->setFocus();
+    first->clear();
+    second->setFocus();
+    QTRY_COMPARE(focused(), first);
+    QCOMPARE(first->text(), QStringLiteral("100"));
+    QVERIFY(first->hasSelectedText());
+    QVERIFY(m_prompter->messages.isEmpty());
+
+    // Out of range: the message, then the same.
+    QTest::keyClicks(first, QStringLiteral("9999"));
+    second->setFocus();
+    QTRY_COMPARE(focused(), first);
+    QCOMPARE(first->text(), QStringLiteral("100"));
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 3000"));
+}
+
+QTEST_MAIN(ParameterPagesTest)
+#include "tst_parameterpages.moc"
