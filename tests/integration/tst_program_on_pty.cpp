@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -36,6 +37,22 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     return condition();
 }
 
+// The program's main window on COM1, which is the simulated drive.
+struct ProgramOnDrive {
+    ProgramOnDrive() {
+        opened = drive.open();
+        ports.com1 = drive.slavePath();
+        window = std::make_unique<MainWindow>(port, prompter, ports, QString());
+    }
+
+    sim::PtyEndpoint drive;
+    bool opened = false;
+    QtSerialPort port;
+    FakePrompter prompter;
+    PortMap ports;
+    std::unique_ptr<MainWindow> window;
+};
+
 } // namespace
 
 class ProgramOnPtyTest : public QObject {
@@ -46,13 +63,11 @@ private slots:
 };
 
 void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
-    sim::PtyEndpoint drive;
-    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
-    QtSerialPort port;
-    FakePrompter prompter;
-    PortMap ports;
-    ports.com1 = drive.slavePath();
-    MainWindow window(port, prompter, ports, QString());
+    ProgramOnDrive program;
+    QVERIFY2(program.opened, qPrintable(program.drive.errorString()));
+    sim::PtyEndpoint& drive = program.drive;
+    MainWindow& window = *program.window;
+    FakePrompter& prompter = program.prompter;
     window.Form_Load();
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.value(0).text));
 
@@ -93,13 +108,11 @@ void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
 }
 
 void ProgramOnPtyTest::editedParameterReachesTheDrive() {
-    sim::PtyEndpoint drive;
-    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
-    QtSerialPort port;
-    FakePrompter prompter;
-    PortMap ports;
-    ports.com1 = drive.slavePath();
-    MainWindow window(port, prompter, ports, QString());
+    ProgramOnDrive program;
+    QVERIFY2(program.opened, qPrintable(program.drive.errorString()));
+    sim::PtyEndpoint& drive = program.drive;
+    MainWindow& window = *program.window;
+    FakePrompter& prompter = program.prompter;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.Form_Load();
