@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 
 #include "alarmwindow.h"
+#include "directpage.h"
 #include "helpwindow.h"
 #include "iopage.h"
 #include "monitorpage.h"
 #include "parameterpages.h"
+#include "progressdialog.h"
 #include "prompter.h"
 
 #include <QCloseEvent>
@@ -63,7 +65,6 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildToolbar();
     buildStatusBar();
     buildTabs();
-    buildTimers();
     buildLogic();
     connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
     resize(820, 640);
@@ -73,6 +74,7 @@ MainWindow::~MainWindow() {
     // The widgets outlive the logic objects by a little while the window is
     // torn down; focus moves then must not reach logic that is gone.
     m_parameterPages->setEditor(nullptr);
+    m_directPage->setLogic(nullptr);
     m_monitorPage->setSelection(nullptr);
     m_tabs->tabBar()->removeEventFilter(this);
 }
@@ -80,8 +82,10 @@ MainWindow::~MainWindow() {
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = addMenu(bar, "File", "檔案(&F)");
-    addItem(file, "Read", "從QX讀取", QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(file, "Write", "寫入QX", QKeySequence(Qt::CTRL | Qt::Key_A));
+    QAction* read = addItem(file, "Read", "從QX讀取", QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* write = addItem(file, "Write", "寫入QX", QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(read, &QAction::triggered, this, &MainWindow::Read_Click);
+    connect(write, &QAction::triggered, this, &MainWindow::Write_Click);
     file->addSeparator()->setObjectName(QStringLiteral("Separate_Line_1"));
     QAction* exit = addItem(file, "Exit", "離開", QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exit, &QAction::triggered, this, &MainWindow::Exit_Click);
@@ -172,11 +176,15 @@ void MainWindow::buildTabs() {
     m_monitorPage = new MonitorPage(m_tabs);
     m_ioPage = new IoPage(m_tabs);
     m_parameterPages = new ParameterPages(this);
+    m_directPage = new DirectPage(m_tabs);
     for (int tab = 0; tab < 7; ++tab) {
-        QWidget* page = tab == Tab::Monitor                     ? m_monitorPage
-                        : tab == Tab::Signals                   ? static_cast<QWidget*>(m_ioPage)
-                        : tab >= Tab::System && tab <= Tab::Torque ? m_parameterPages->buildPage(tab, m_tabs)
-                                                                : new QWidget(m_tabs);
+        QWidget* page = m_directPage;
+        if (tab == Tab::Monitor)
+            page = m_monitorPage;
+        else if (tab == Tab::Signals)
+            page = m_ioPage;
+        else if (tab != Tab::Direct)
+            page = m_parameterPages->buildPage(tab, m_tabs);
         m_tabs->addTab(page, QString::fromUtf8(kTabCaptions[tab]));
     }
     m_tabs->tabBar()->setObjectName(QStringLiteral("SSTab1.TabStrip"));
@@ -184,14 +192,6 @@ void MainWindow::buildTabs() {
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_parameterPages->buildProgressBar(central));
     setCentralWidget(central);
-}
-
-void MainWindow::buildTimers() {
-    for (auto [timer, name] : {std::pair{&m_timer2, "Timer2"}, std::pair{&m_timer3, "Timer3"}}) {
-        timer->setObjectName(QString::fromLatin1(name));
-        timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(20);
-    }
 }
 
 // The logic behind the pages; each gets the line state and its view.
@@ -207,7 +207,20 @@ void MainWindow::buildLogic() {
     m_editor = std::make_unique<ParameterEditor>(m_line, m_session, m_tables, *m_refresh,
                                                  m_prompter, static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
+    m_direct = std::make_unique<DirectAccess>(m_line, m_session, m_tables, m_prompter,
+                                              static_cast<DirectView&>(*this));
+    m_directPage->setLogic(m_direct.get());
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
+    m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
+    const auto transferView = [this]() -> TransferView& { return *this; };
+    m_readAll = std::make_unique<ReadAll>(m_line, m_session, m_tables, m_polling->Timer1,
+                                          m_prompter, transferView());
+    m_writeAll = std::make_unique<WriteAll>(m_line, m_session, m_tables, m_polling->Timer1,
+                                            m_prompter, transferView());
+    m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
+    m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
+    connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
+    connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
     connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
@@ -221,9 +234,9 @@ QTimer& MainWindow::timer(int number) {
     case 1:
         return m_polling->Timer1;
     case 2:
-        return m_timer2;
+        return m_writeAll->Timer2();
     case 3:
-        return m_timer3;
+        return m_readAll->Timer3();
     case 4:
         return m_alarms->Timer4;
     default:
@@ -252,6 +265,10 @@ bool MainWindow::tabStripKey(int key) {
         m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))->setFocus(Qt::OtherFocusReason);
         return true;
     }
+    if (key == Qt::Key_Escape && tab == Tab::Direct) {
+        m_directPage->box(2)->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && parameterPage) {
         focusBox(key == Qt::Key_Up ? LastBox(tab) : FirstBox(tab));
         return true;
@@ -267,6 +284,7 @@ void MainWindow::Form_Load() {
     // The version read runs first and starts the status polling when it is done.
     m_polling->start();
     m_refresh->Text5Active = false;
+    m_directPage->setHelpText(DirectHelpText());
 }
 
 void MainWindow::showPortSelection(int openPort) {
@@ -397,4 +415,63 @@ void MainWindow::stepProgress() {
 
 void MainWindow::hideProgress() {
     m_parameterPages->progressBar()->setVisible(false);
+}
+
+QString MainWindow::directText(int box) const {
+    return m_directPage->box(box)->text();
+}
+
+void MainWindow::setDirectText(int box, const QString& text) {
+    m_directPage->box(box)->setText(text);
+}
+
+void MainWindow::setValueBoxesEnabled(bool enabled) {
+    m_directPage->box(3)->setEnabled(enabled);
+    m_directPage->box(4)->setEnabled(enabled);
+}
+
+void MainWindow::setDirectRed(int box, bool red) {
+    m_directPage->box(box)->setRed(red);
+}
+
+ProgressDialog* MainWindow::transferDialog() {
+    if (!m_transferDialog) {
+        m_transferDialog = new ProgressDialog(this);
+        connect(m_transferDialog, &ProgressDialog::cancelRequested, this, [this] {
+            m_readAll->cancel();
+            m_writeAll->cancel();
+            m_transferDialog->hide();
+        });
+    }
+    return m_transferDialog;
+}
+
+void MainWindow::showTransferDialog() {
+    transferDialog()->show();
+    transferDialog()->raise();
+}
+
+void MainWindow::hideTransferDialog() {
+    transferDialog()->hide();
+}
+
+void MainWindow::setTransferLabel(const QString& text) {
+    transferDialog()->setLabel(text);
+}
+
+void MainWindow::setTransferBar(int maximum, int value) {
+    transferDialog()->setBar(maximum, value);
+}
+
+void MainWindow::setTransferList(const QString& text) {
+    transferDialog()->setList(text);
+}
+
+// While a sequence owns the line the other drive commands are unavailable;
+// the alarm command stays available during its own read, which it restarts.
+void MainWindow::sequenceStateChanged() {
+    const bool transfer = m_readAll->running() || m_writeAll->running();
+    for (const char* name : {"Read", "Write"})
+        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(!m_line.SequenceRunning);
+    findChild<QAction*>(QStringLiteral("Alarm_State"))->setEnabled(!transfer);
 }

@@ -2,6 +2,7 @@
 
 #include "alarms.h"
 #include "channelselection.h"
+#include "directaccess.h"
 #include "linestate.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
@@ -9,6 +10,7 @@
 #include "registertables.h"
 #include "serialsession.h"
 #include "statuspolling.h"
+#include "transfers.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -17,6 +19,8 @@
 #include <memory>
 
 class AlarmWindow;
+class DirectPage;
+class ProgressDialog;
 class HelpWindow;
 class IoPage;
 class MonitorPage;
@@ -34,6 +38,8 @@ class MainWindow : public QMainWindow,
                    private StatusView,
                    private PageRefreshView,
                    private ParameterView,
+                   private DirectView,
+                   private TransferView,
                    private AlarmView {
     Q_OBJECT
 public:
@@ -47,6 +53,8 @@ public:
     void Exit_Click();
     void Description_Click();
     void Alarm_State_Click() { m_alarms->Alarm_State_Click(); }
+    void Read_Click() { m_readAll->Read_Click(); }
+    void Write_Click() { m_writeAll->Write_Click(); }
 
     SerialSession& session() { return m_session; }
     LineState& line() { return m_line; }
@@ -56,6 +64,9 @@ public:
     AlarmHistory& alarms() { return *m_alarms; }
     ParameterEditor& editor() { return *m_editor; }
     PageRefresh& refresh() { return *m_refresh; }
+    DirectAccess& direct() { return *m_direct; }
+    ReadAll& readAll() { return *m_readAll; }
+    WriteAll& writeAll() { return *m_writeAll; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
@@ -74,7 +85,6 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void buildTabs();
-    void buildTimers();
     void buildLogic();
     void showPortSelection(int openPort);
     AlarmWindow* alarmWindow();
@@ -98,9 +108,22 @@ private:
     void focusBox(int box) override;
     void focusTabStrip() override;
     bool tabStripKey(int key);
+    // DirectView
+    QString directText(int box) const override;
+    void setDirectText(int box, const QString& text) override;
+    void setValueBoxesEnabled(bool enabled) override;
+    void setDirectRed(int box, bool red) override;
+    // TransferView
+    void showTransferDialog() override;
+    void hideTransferDialog() override;
+    void setTransferLabel(const QString& text) override;
+    void setTransferBar(int maximum, int value) override;
+    void setTransferList(const QString& text) override;
+    ProgressDialog* transferDialog();
     // AlarmView
     void showAlarmWindow() override;
     void setHistoryRow(int row, const QString& text) override;
+    void sequenceStateChanged() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,9 +137,9 @@ private:
     std::unique_ptr<StatusPolling> m_polling;
     std::unique_ptr<AlarmHistory> m_alarms;
     std::unique_ptr<ParameterEditor> m_editor;
-    // The read-all and write-all timers.
-    QTimer m_timer2;
-    QTimer m_timer3;
+    std::unique_ptr<DirectAccess> m_direct;
+    std::unique_ptr<ReadAll> m_readAll;
+    std::unique_ptr<WriteAll> m_writeAll;
     std::array<QLabel*, 5> m_panels{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;
@@ -124,6 +147,8 @@ private:
     MonitorPage* m_monitorPage = nullptr;
     IoPage* m_ioPage = nullptr;
     ParameterPages* m_parameterPages = nullptr;
+    DirectPage* m_directPage = nullptr;
+    ProgressDialog* m_transferDialog = nullptr;
     AlarmWindow* m_alarmWindow = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_ended = false;

@@ -27,6 +27,10 @@ struct LineState {
     int CurrentEntry = 0;
     int LastEntry = 0;
 
+    // Read-all, write-all or the alarm-history read owns the line: nothing
+    // else may send until it ends.
+    bool SequenceRunning = false;
+
     // The trend chart window is open.
     bool ChartOpen = false;
 };

@@ -35,6 +35,12 @@ AlarmHistory::AlarmHistory(LineState& line, SerialSession& session,
 }
 
 void AlarmHistory::Alarm_State_Click() {
+    // A transfer owns the line; choosing the command again during the
+    // history read itself starts the read over.
+    if (m_line.SequenceRunning && !Timer4.isActive())
+        return;
+    m_line.SequenceRunning = true;
+    m_view.sequenceStateChanged();
     m_pollingTimer.stop();
     Timer4.start();
     m_line.ReceiveBuffer.clear();
@@ -52,6 +58,8 @@ void AlarmHistory::Timer4_Timer() {
             ShowHistoryEntry(AlarmHistorySlots[static_cast<std::size_t>(slot)], slot - 1);
         m_pollingTimer.start();
         Timer4.stop();
+        m_line.SequenceRunning = false;
+        m_view.sequenceStateChanged();
         return;
     }
     if (IsReadReply(buffer)) {
@@ -78,6 +86,9 @@ void AlarmHistory::ShowHistoryEntry(int code, int row) {
 }
 
 void AlarmHistory::Command2_Click() {
+    // Nothing may be sent while another sequence owns the line.
+    if (m_line.SequenceRunning)
+        return;
     for (int row = 0; row < 10; ++row)
         m_view.setHistoryRow(row, QStringLiteral("正常"));
     for (int address = 0x80; address <= 0x84; ++address)

@@ -23,6 +23,8 @@ public:
     virtual void showAlarmWindow() = 0;
     // Row 0..9 of the alarm window.
     virtual void setHistoryRow(int row, const QString& text) = 0;
+    // A sequence that owns the line started or ended.
+    virtual void sequenceStateChanged() = 0;
 };
 
 // Reads the ten-entry alarm history from registers 0x80..0x84 on Timer4 while

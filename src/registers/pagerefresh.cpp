@@ -75,10 +75,13 @@ void PageRefresh::setUp(int tab, bool sendFirstRequest, bool touchText5) {
             m_view.blankBox(box);
     if (touchText5 && setup.blankText5)
         m_view.blankBox(kText5);
-    m_line.ReceiveBuffer.clear();
+    // While a transfer owns the line its replies are left alone; the polling
+    // tick asks for the page's first value once it runs again.
+    if (!m_line.SequenceRunning)
+        m_line.ReceiveBuffer.clear();
     if (setup.sequence == Sequence::Page)
         m_start = Start::ClearPending;
-    else if (sendFirstRequest && setup.firstEntry != kUnchanged)
+    else if (sendFirstRequest && setup.firstEntry != kUnchanged && !m_line.SequenceRunning)
         m_session.send(m_tables.MonitorTable[setup.firstEntry].ReadFrame);
     if (setup.lastEntry != kUnchanged)
         m_line.LastEntry = setup.lastEntry;

@@ -136,6 +136,9 @@ void ParameterEditor::enterKey(int box) {
 }
 
 void ParameterEditor::sendStagedWrites() {
+    // While a transfer owns the line nothing is sent.
+    if (m_line.SequenceRunning)
+        return;
     for (int entry : PendingWrites) {
         m_session.send(m_tables.MonitorTable[entry].WriteFrame);
         m_line.ReceiveBuffer.clear();

@@ -124,6 +124,7 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, Param
     // AlarmView
     void showAlarmWindow() override { ++alarmWindowShown; }
     void setHistoryRow(int row, const QString& text) override { historyRows[row] = text; }
+    void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
     FakeSerialPort port;
     FakePrompter prompter;
@@ -153,6 +154,7 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, Param
     int tabStripFocused = 0;
     int alarmWindowShown = 0;
     QMap<int, QString> historyRows;
+    QList<bool> sequenceChanges;
     QMap<int, QString> boxTexts;
     QMap<int, bool> boxRed;
     int focusedBox = -1;

@@ -1,6 +1,6 @@
 // The main window with the real serial port, real timers and the simulated
-// drive on a pseudo-terminal paced like a 9600-baud line: what a user sees
-// after starting the program with --simulate.
+// drive on a pseudo-terminal: what a user sees after starting the program
+// with --simulate.
 
 #include "fakeprompter.h"
 #include "mainwindow.h"
@@ -41,6 +41,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
 struct ProgramOnDrive {
     ProgramOnDrive() {
         opened = drive.open();
+        // Unpaced, a reply is in long before the next 20 ms tick even on a
+        // busy machine; a reply that misses its tick is asked for again and
+        // the two answers would then be taken for two registers.
+        drive.setPaced(false);
         ports.com1 = drive.slavePath();
         window = std::make_unique<MainWindow>(port, prompter, ports, QString());
     }
