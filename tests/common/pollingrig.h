@@ -7,6 +7,7 @@
 
 #include "alarms.h"
 #include "channelselection.h"
+#include "directaccess.h"
 #include "fakeprompter.h"
 #include "fakeserialport.h"
 #include "frameresponder.h"
@@ -21,12 +22,18 @@
 #include <array>
 #include <functional>
 
-struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, ParameterView {
+struct PollingRig : StatusView,
+                    PageRefreshView,
+                    SelectionView,
+                    AlarmView,
+                    ParameterView,
+                    DirectView {
     PollingRig() {
         BuildRegisterTables(tables);
         session.COM1_Click();
         selection.Option1_GotFocus(0);
         polling.setPageSection([this] { refresh.PageReplyStep(); });
+        polling.setDirectSection([this] { direct.DirectReplyStep(); });
     }
 
     // The drive answers everything sent since the last call.
@@ -102,6 +109,11 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, Param
     QString boxText(int box) const override { return boxTexts.value(box); }
     void setBoxRed(int box, bool red) override { boxRed[box] = red; }
     void focusBox(int box) override { focusedBox = box; }
+    // DirectView
+    QString directText(int box) const override { return directTexts.value(box); }
+    void setDirectText(int box, const QString& text) override { directTexts[box] = text; }
+    void setValueBoxesEnabled(bool enabled) override { valueBoxesEnabled = enabled; }
+    void setDirectRed(int box, bool red) override { directRed[box] = red; }
     // SelectionView: a box that changes state clicks itself, as the real one does.
     void setBoxChecked(int box, bool checked) override {
         bool& state = boxChecked[static_cast<std::size_t>(box)];
@@ -136,6 +148,7 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, Param
     StatusPolling polling{line, session, tables, refresh, selection, *this};
     AlarmHistory alarms{line, session, tables, polling.Timer1, *this};
     ParameterEditor editor{line, session, tables, refresh, prompter, *this};
+    DirectAccess direct{line, session, tables, prompter, *this};
     sim::RegisterModel model;
     sim::FrameResponder drive{model};
     bool driveOn = true;
@@ -155,6 +168,9 @@ struct PollingRig : StatusView, PageRefreshView, SelectionView, AlarmView, Param
     int alarmWindowShown = 0;
     QMap<int, QString> historyRows;
     QList<bool> sequenceChanges;
+    QMap<int, QString> directTexts;
+    QMap<int, bool> directRed;
+    bool valueBoxesEnabled = true;
     QMap<int, QString> boxTexts;
     QMap<int, bool> boxRed;
     int focusedBox = -1;
