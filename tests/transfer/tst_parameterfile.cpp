@@ -1,0 +1,179 @@
+#include "parameterfile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ParameterFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writtenFileHasTheExactLayout();
+    void writtenFileReadsBack();
+    void headerMayBeMissingAndLowerCaseIsAccepted();
+    void malformedFilesAreRefused_data();
+    void malformedFilesAreRefused();
+    void unreadableFileIsRefused();
+    void failedSaveKeepsTheExistingFile();
+
+private:
+    // The 128 data lines as this program writes them, values 0000..007F.
+    static QStringList dataLines();
+    RegisterTables m_tables;
+};
+
+void ParameterFileTest::initTestCase() {
+    BuildRegisterTables(m_tables);
+    for (int i = 1; i <= 128; ++i)
+        m_tables.RegisterTable[i].ValueText =
+            QStringLiteral("%1").arg(i - 1, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QStringList ParameterFileTest::dataLines() {
+    RegisterTables tables;
+    BuildRegisterTables(tables);
+    QStringList lines;
+    for (int i = 1; i <= 128; ++i)
+        lines << QStringLiteral("          .DATA.W    H'%1    ;%2       ;%3")
+                     .arg(QStringLiteral("%1").arg(i - 1, 4, 16, QLatin1Char('0')).toUpper(),
+                          QStringLiteral("%1").arg(0x2F + i, 4, 16, QLatin1Char('0')).toUpper(),
+                          tables.RegisterTable[i].RegisterName);
+    return lines;
+}
+
+void ParameterFileTest::writtenFileHasTheExactLayout() {
+    const QDateTime when(QDate(2026, 12, 12), QTime(14, 5, 9));
+    const QByteArray text =
+        FormatParameterFile(QStringLiteral("/home/eng/drive1.HDT"), m_tables, when);
+    const QList<QByteArray> lines = text.split('\n');
+    QCOMPARE(lines.size(), 130); // 129 lines, each ending in CR LF
+    QVERIFY(lines.last().isEmpty());
+    for (int i = 0; i < 129; ++i)
+        QVERIFY2(lines.at(i).endsWith('\r'), qPrintable(QString::number(i)));
+    QVERIFY(lines.at(0).startsWith(";          /home/eng/drive1.HDT          14:05:09   "));
+    // Written by hand from the layout: columns 1-10 spaces, 11-17 directive,
+    // 22-27 value, 32 ";", 33-37 address text, 44 ";", name from 45.
+    QCOMPARE(lines.at(1), QByteArray("          .DATA.W    H'0000    ;0030       ;CTRL_MODE\r"));
+    QCOMPARE(lines.at(2), QByteArray("          .DATA.W    H'0001    ;0031       ;D'A_MODE\r"));
+    QCOMPARE(lines.at(69), QByteArray("          .DATA.W    H'0044    ;0074       ;DB_V \r"));
+    QCOMPARE(lines.at(71), QByteArray("          .DATA.W    H'0046    ;0076       ;\r"));
+    QCOMPARE(lines.at(128), QByteArray("          .DATA.W    H'007F    ;00AF       ;PRM_VAR_EF\r"));
+    const QStringList expected = dataLines();
+    for (int i = 1; i <= 128; ++i)
+        QCOMPARE(QString::fromLatin1(lines.at(i)).chopped(1), expected.at(i - 1));
+}
+
+void ParameterFileTest::writtenFileReadsBack() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("參數.HDT"));
+    QVERIFY(!WriteParameterFile(path, FormatParameterFile(path, m_tables, QDateTime::currentDateTime())));
+    const ParameterFileResult result = ReadParameterFile(path);
+    QVERIFY2(result.file, qPrintable(result.error));
+    for (int k = 1; k <= 128; ++k) {
+        QCOMPARE(result.file->FileValues[k], m_tables.RegisterTable[k].ValueText);
+        QCOMPARE(result.file->FileAddresses[k], m_tables.RegisterTable[k].AddressText.left(4));
+    }
+}
+
+void ParameterFileTest::headerMayBeMissingAndLowerCaseIsAccepted() {
+    QStringList lines = dataLines();
+    lines[0].replace(QStringLiteral("H'0000"), QStringLiteral("H'00c8"));
+    const QByteArray text =
+        (QStringList{"garbage", "; another comment"} + lines).join(QStringLiteral("\r\n")).toLatin1() +
+        "\r\n\r\n\r\n";
+    const ParameterFileResult result = ParseParameterFile(QStringLiteral("x.SRC"), text);
+    QVERIFY2(result.file, qPrintable(result.error));
+    QCOMPARE(result.file->FileValues[1], QStringLiteral("00c8"));
+    QCOMPARE(result.file->FileAddresses[128], QStringLiteral("00AF"));
+}
+
+void ParameterFileTest::malformedFilesAreRefused_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // 0: no line named
+    QTest::addColumn<QString>("what");
+    const QStringList good = dataLines();
+    const auto file = [](QStringList lines) {
+        return (QStringList{QStringLiteral(";   header")} + lines).join(QStringLiteral("\r\n")).toLatin1();
+    };
+    QStringList lines = good;
+    QTest::newRow("no data line") << QByteArray(";header\r\nnothing\r\n") << 0 << ".DATA.W";
+    lines = good;
+    lines[4].remove(QLatin1Char('\''));
+    QTest::newRow("no apostrophe") << file(lines) << 6 << "'";
+    lines = good;
+    lines[9] = lines[9].left(30);
+    QTest::newRow("no semicolon") << file(lines) << 11 << ";";
+    lines = good;
+    lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'00G2"));
+    QTest::newRow("value not hexadecimal") << file(lines) << 4 << "00G2";
+    lines = good;
+    lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'2  "));
+    QTest::newRow("short value") << file(lines) << 4 << "十六進位";
+    lines = good;
+    lines.swapItemsAt(40, 41);
+    QTest::newRow("lines out of order") << file(lines) << 42 << "0058";
+    lines = good;
+    lines.removeAt(127);
+    QTest::newRow("127 data lines") << file(lines) << 128 << "127";
+    lines = good;
+    lines << good.last();
+    QTest::newRow("129 data lines") << file(lines) << 130 << "129";
+    lines = good;
+    lines.insert(64, QString());
+    QTest::newRow("empty line inside") << file(lines) << 66 << "'";
+}
+
+void ParameterFileTest::malformedFilesAreRefused() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, what);
+    const ParameterFileResult result = ParseParameterFile(QStringLiteral("/data/bad.HDT"), text);
+    QVERIFY(!result.file);
+    QVERIFY2(result.error.contains(QStringLiteral("/data/bad.HDT")), qPrintable(result.error));
+    QVERIFY2(result.error.contains(what), qPrintable(result.error));
+    if (line > 0)
+        QVERIFY2(result.error.contains(QStringLiteral("第 %1 行").arg(line)), qPrintable(result.error));
+    else
+        QVERIFY2(!result.error.contains(QStringLiteral("行：")), qPrintable(result.error));
+}
+
+void ParameterFileTest::unreadableFileIsRefused() {
+    const ParameterFileResult result = ReadParameterFile(QStringLiteral("/nonexistent/x.HDT"));
+    QVERIFY(!result.file);
+    QVERIFY(result.error.contains(QStringLiteral("/nonexistent/x.HDT")));
+}
+
+void ParameterFileTest::failedSaveKeepsTheExistingFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.HDT"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents\r\n");
+    old.close();
+    // Make the folder refuse new files, even to root where possible.
+    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {"+i", dir.path()}) == 0;
+    if (!immutable)
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    const bool folderWritable = probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    if (!folderWritable) {
+        const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, {}));
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+    }
+    if (immutable)
+        QProcess::execute(QStringLiteral("chattr"), {"-i", dir.path()});
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    if (folderWritable)
+        QSKIP("this machine cannot make a folder read-only for the test");
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.HDT")});
+}
+
+QTEST_GUILESS_MAIN(ParameterFileTest)
+#include "tst_parameterfile.moc"

@@ -1,0 +1,371 @@
+#include "fakeprompter.h"
+#include "fakeserialport.h"
+#include "frameresponder.h"
+#include "frames.h"
+#include "registermodel.h"
+#include "serialsession.h"
+#include "transfers.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Read-all and write-all on a fake line, with the simulated drive's
+// responder answering each frame before the next tick and a recording view
+// standing in for the progress dialog.
+struct TransferRig : TransferView {
+    TransferRig() {
+        BuildRegisterTables(tables);
+        session.COM1_Click();
+        line.IsConnected = true;
+        polling.start();
+    }
+
+    void answer() {
+        const QByteArrayList frames = port.written.mid(m_answered);
+        m_answered = port.written.size();
+        if (!driveOn)
+            return;
+        for (const QByteArray& frame : frames)
+            for (const QByteArray& reply : drive.feed(frame))
+                port.feed(reply);
+    }
+
+    // Ticks until the transfer ends (or gives up after `limit` ticks).
+    int runToEnd(const std::function<void()>& tick, int limit = 1000) {
+        int ticks = 0;
+        while (ticks < limit && (readAll.running() || writeAll.running())) {
+            answer();
+            tick();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    void showTransferDialog() override { dialogVisible = true; }
+    void hideTransferDialog() override { dialogVisible = false; }
+    void setTransferLabel(const QString& text) override {
+        label = text;
+        ++labelsSet;
+    }
+    void setTransferBar(int maximum, int value) override {
+        barMaximum = maximum;
+        barValue = value;
+    }
+    void setTransferList(const QString& text) override { list = text; }
+    void hideProgress() override { ++mainProgressHidden; }
+    void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
+
+    FakeSerialPort port;
+    FakePrompter prompter;
+    LineState line;
+    RegisterTables tables;
+    SerialSession session{port, line, prompter, PortMap{}};
+    QTimer polling;
+    ReadAll readAll{line, session, tables, polling, prompter, *this};
+    WriteAll writeAll{line, session, tables, polling, prompter, *this};
+    sim::RegisterModel model;
+    sim::FrameResponder drive{model};
+    bool driveOn = true;
+
+    bool dialogVisible = false;
+    QString label;
+    int labelsSet = 0;
+    int barMaximum = 0;
+    int barValue = -1;
+    QString list;
+    int mainProgressHidden = 0;
+    QList<bool> sequenceChanges;
+
+private:
+    qsizetype m_answered = 0;
+};
+
+// List lines of the read dialog for entries first..last (tab separated).
+QString readLines(const RegisterTables& tables, int first, int last) {
+    QString text;
+    for (int i = first; i <= last; ++i)
+        text += tables.RegisterTable[i].AddressText + QLatin1Char('\t') +
+                tables.RegisterTable[i].ValueText + QLatin1Char('\t') +
+                tables.RegisterTable[i].RegisterName + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+class TransfersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { rig.reset(); }
+
+    void notConnectedSendsNothing();
+    void readAllCheckpoints();
+    void readAllTakesSplitRepliesAndDropsJoinedOnes();
+    void readAllSavesTheFileOrNothing();
+    void cancelledReadSavesNothing();
+    void writeAllCheckpointsAndSkipSet();
+    void writeAllNeedsAnExactAcknowledgement();
+    void refusedFileSendsNothing();
+    void cancelledWriteSaysHowManyWereWritten();
+
+private:
+    QString writeFile(const std::function<QString(int)>& value);
+    void readTo(int entry);
+    void tick3() { rig->readAll.Timer3_Timer(); }
+    void tick2() { rig->writeAll.Timer2_Timer(); }
+
+    std::unique_ptr<TransferRig> rig;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TransfersTest::init() {
+    rig = std::make_unique<TransferRig>();
+    dir = std::make_unique<QTemporaryDir>();
+    for (int a = 0x30; a <= 0xAF; ++a)
+        rig->model.setWord(a, quint16(0x1000 + a));
+}
+
+QString TransfersTest::writeFile(const std::function<QString(int)>& value) {
+    QString text = QStringLiteral(";          header\r\n");
+    for (int i = 1; i <= 128; ++i)
+        text += QStringLiteral("          .DATA.W    H'%1    ;%2       ;x\r\n")
+                    .arg(value(i), PadLeftZeros(QString::number(0x2F + i, 16).toUpper(), 4));
+    const QString path = dir->filePath(QStringLiteral("in.HDT"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toLatin1());
+    return path;
+}
+
+void TransfersTest::notConnectedSendsNothing() {
+    rig->line.IsConnected = false;
+    rig->readAll.Read_Click();
+    rig->writeAll.Write_Click();
+    QVERIFY(rig->port.written.isEmpty());
+    QVERIFY(!rig->dialogVisible);
+    QCOMPARE(rig->prompter.messages.size(), 2);
+    QCOMPARE(rig->prompter.messages.first().text,
+             QStringLiteral("請確定已連線。若未連線，請連線後再重執行此功能。"));
+    QVERIFY(rig->polling.isActive());
+}
+
+void TransfersTest::readTo(int entry) {
+    while (rig->readAll.TransferIndex <= entry && rig->readAll.running()) {
+        rig->answer();
+        tick3();
+    }
+}
+
+void TransfersTest::readAllCheckpoints() {
+    rig->readAll.Read_Click();
+    QVERIFY(rig->dialogVisible);
+    QCOMPARE(rig->label, QStringLiteral("資料讀取中...... 0 %"));
+    QCOMPARE(rig->barMaximum, 64);
+    QCOMPARE(rig->barValue, 0);
+    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
+    QVERIFY(!rig->polling.isActive());
+    QVERIFY(rig->line.SequenceRunning);
+    QCOMPARE(rig->mainProgressHidden, 1);
+
+    // entry, label, bar, first and last entry listed
+    const QList<std::tuple<int, QString, int, int, int>> checkpoints = {
+        {1, "資料讀取中......1", 0, 1, 1},
+        {10, "資料讀取中......8", 5, 1, 10},
+        {11, "資料讀取中......9", 5, 2, 11},
+        {64, "資料讀取中......50", 32, 55, 64},
+        {127, "資料讀取中......99", 63, 118, 127},
+    };
+    for (const auto& [entry, label, bar, first, last] : checkpoints) {
+        readTo(entry);
+        QCOMPARE(rig->label, label);
+        QCOMPARE(rig->barValue, bar);
+        QCOMPARE(rig->list, readLines(rig->tables, first, last));
+    }
+    QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("1030"));
+    QCOMPARE(rig->readAll.ListedLines, 127);
+    readTo(128);
+    QVERIFY(!rig->dialogVisible);
+    QVERIFY(!rig->readAll.running());
+    QVERIFY(rig->polling.isActive());
+    QVERIFY(!rig->line.SequenceRunning);
+    QCOMPARE(rig->sequenceChanges, (QList<bool>{true, false}));
+    QCOMPARE(rig->label, QStringLiteral("資料讀取中......99"));
+    QCOMPARE(rig->tables.RegisterTable[128].ValueText, QStringLiteral("10AF"));
+}
+
+void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
+    rig->driveOn = false;
+    rig->readAll.Read_Click();
+    rig->port.feed("%00");
+    const qsizetype before = rig->port.written.size();
+    tick3();
+    QCOMPARE(rig->port.written.size(), before); // still arriving: nothing sent
+    rig->port.feed("C8xx");
+    tick3();
+    QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("00C8"));
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    rig->port.feed("%0001xx%0002xx");
+    tick3();
+    QCOMPARE(rig->readAll.TransferIndex, 2);
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
+    tick3(); // silence: asked again
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    QCOMPARE(rig->port.written.size(), before + 3);
+}
+
+void TransfersTest::readAllSavesTheFileOrNothing() {
+    const QString path = dir->filePath(QStringLiteral("out.HDT"));
+    rig->prompter.fileAnswers = {path};
+    rig->readAll.clock = [] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); };
+    rig->readAll.Read_Click();
+    rig->runToEnd([this] { tick3(); });
+    const ParameterFileResult saved = ReadParameterFile(path);
+    QVERIFY2(saved.file, qPrintable(saved.error));
+    for (int k = 1; k <= 128; ++k)
+        QCOMPARE(saved.file->FileValues[k],
+                 PadLeftZeros(QString::number(0x1000 + 0x2F + k, 16).toUpper(), 4));
+
+    // Cancelling the save dialog writes nothing and keeps the values.
+    QFile::remove(path);
+    rig->readAll.Read_Click();
+    rig->runToEnd([this] { tick3(); });
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("1030"));
+
+    // A file that cannot be written is reported with its name.
+    rig->prompter.fileAnswers = {QStringLiteral("/nonexistent/dir/x.HDT")};
+    rig->readAll.Read_Click();
+    rig->runToEnd([this] { tick3(); });
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
+    QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("/nonexistent/dir/x.HDT")));
+}
+
+void TransfersTest::cancelledReadSavesNothing() {
+    rig->readAll.Read_Click();
+    readTo(40);
+    rig->driveOn = false; // the drive stops answering
+    for (int i = 0; i < 20; ++i)
+        tick3();
+    rig->prompter.fileAnswers = {dir->filePath(QStringLiteral("never.HDT"))};
+    rig->readAll.cancel();
+    QVERIFY(!rig->readAll.running());
+    QVERIFY(!rig->dialogVisible);
+    QVERIFY(rig->polling.isActive());
+    QVERIFY(!rig->line.SequenceRunning);
+    QCOMPARE(rig->prompter.fileAnswers.size(), 1); // no save dialog
+    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("never.HDT"))));
+}
+
+void TransfersTest::writeAllCheckpointsAndSkipSet() {
+    const QString path = writeFile([](int i) {
+        return PadLeftZeros(QString::number(i, 16), 4); // lower case digits
+    });
+    rig->prompter.fileAnswers = {path};
+    rig->writeAll.Write_Click();
+    QCOMPARE(rig->label, QStringLiteral(" 資料寫入中...... 0 %"));
+    QVERIFY(rig->port.written.isEmpty()); // the first frame goes out on the first tick
+    QCOMPARE(rig->tables.RegisterTable[1].WriteFrame, QStringLiteral("W5300001B0"));
+    QCOMPARE(rig->tables.RegisterTable[11].WriteFrame, FrameChecksum(QStringLiteral("W53A000B")));
+
+    QList<int> listed;    // entries whose acknowledgement updated the dialog
+    QString listAfter70;
+    while (rig->writeAll.running()) {
+        rig->answer();
+        const int entry = rig->writeAll.TransferIndex;
+        const int labels = rig->labelsSet;
+        tick2();
+        if (rig->writeAll.TransferIndex == entry + 1 && rig->labelsSet != labels) {
+            listed << entry;
+            if (entry == 1)
+                QCOMPARE(rig->label, QStringLiteral("資料寫入中......0%"));
+            if (entry == 32)
+                QCOMPARE(rig->label, QStringLiteral("資料寫入中......25%"));
+            if (entry == 70)
+                listAfter70 = rig->list;
+        }
+    }
+    // 0x6A..0x71 (entries 59..66) and 0x74 (entry 69) are written but not listed.
+    QList<int> expected;
+    for (int entry = 1; entry <= 128; ++entry)
+        if ((entry < 59 || entry > 66) && entry != 69)
+            expected << entry;
+    QCOMPARE(listed, expected);
+    QCOMPARE(rig->label, QStringLiteral("資料寫入中......100%"));
+    QCOMPARE(rig->barValue, 64);
+    // The list shows the ten entries before the one acknowledged, values as
+    // they stand in the file, skipped registers included.
+    QVERIFY2(listAfter70.startsWith(QStringLiteral("006B    003c   DA1_OFFSET\r\n")),
+             qPrintable(listAfter70));
+    QVERIFY2(listAfter70.endsWith(QStringLiteral("0074    0045   DB_V \r\n")),
+             qPrintable(listAfter70));
+    QVERIFY(!rig->dialogVisible);
+    QVERIFY(rig->polling.isActive());
+    QVERIFY(!rig->line.SequenceRunning);
+    QVERIFY(rig->list.startsWith(QStringLiteral("00A6    0077   \r\n")));
+    QVERIFY(rig->list.endsWith(QStringLiteral("00AF    0080   PRM_VAR_EF\r\n")));
+    for (int a = 0x30; a <= 0xAF; ++a)
+        QCOMPARE(rig->model.word(a), quint16(a - 0x2F));
+}
+
+void TransfersTest::writeAllNeedsAnExactAcknowledgement() {
+    rig->prompter.fileAnswers = {writeFile([](int) { return QStringLiteral("0000"); })};
+    rig->writeAll.Write_Click();
+    rig->driveOn = false;
+    tick2();
+    QCOMPARE(rig->port.written.last(), QByteArray("W5300000AF"));
+    rig->port.feed("%%");
+    tick2();
+    QCOMPARE(rig->writeAll.TransferIndex, 1);
+    QCOMPARE(rig->port.written.last(), QByteArray("W5300000AF"));
+    rig->port.feed("%");
+    tick2();
+    QCOMPARE(rig->writeAll.TransferIndex, 2);
+    QCOMPARE(rig->port.written.last(), QByteArray("W5310000B0"));
+}
+
+void TransfersTest::refusedFileSendsNothing() {
+    const QString path = writeFile([](int i) {
+        return i == 77 ? QStringLiteral("12x4") : QStringLiteral("0000");
+    });
+    rig->prompter.fileAnswers = {path};
+    rig->writeAll.Write_Click();
+    QVERIFY(!rig->writeAll.running());
+    QVERIFY(!rig->dialogVisible);
+    QVERIFY(rig->port.written.isEmpty());
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QVERIFY(rig->prompter.messages.first().text.contains(QStringLiteral("第 78 行")));
+    QVERIFY(rig->prompter.messages.first().text.contains(path));
+    // A cancelled open dialog does nothing at all.
+    rig->writeAll.Write_Click();
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QVERIFY(rig->port.written.isEmpty());
+}
+
+void TransfersTest::cancelledWriteSaysHowManyWereWritten() {
+    rig->prompter.fileAnswers = {writeFile([](int) { return QStringLiteral("0001"); })};
+    rig->writeAll.Write_Click();
+    while (rig->writeAll.TransferIndex <= 30) {
+        rig->answer();
+        tick2();
+    }
+    rig->driveOn = false;
+    tick2();
+    rig->writeAll.cancel();
+    QVERIFY(!rig->writeAll.running());
+    QVERIFY(rig->polling.isActive());
+    QVERIFY(!rig->line.SequenceRunning);
+    QCOMPARE(rig->prompter.messages.last().text,
+             QStringLiteral("寫入已取消：已寫入 30 個暫存器（共 128 個）。"));
+    // A second transfer may start again afterwards.
+    rig->driveOn = true;
+    rig->readAll.Read_Click();
+    QVERIFY(rig->readAll.running());
+}
+
+QTEST_GUILESS_MAIN(TransfersTest)
+#include "tst_transfers.moc"
