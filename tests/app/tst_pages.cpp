@@ -8,6 +8,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -28,6 +32,8 @@ private slots:
     void clickingABoxAndFocusingAnOptionChangeTheSelection();
     void escapeOnABoxGoesToTheTabStripAndPreparesThePage();
     void alarmWindowTextsAndButtons();
+    void directPageAsDesigned();
+    void transferDialogAndCommandsDuringATransfer();
 
 private:
     template <typename T>
@@ -185,6 +191,87 @@ void PagesTest::alarmWindowTextsAndButtons() {
     QTest::mouseClick(ok, Qt::LeftButton);
     QVERIFY(!form3->isVisible());
     QCOMPARE(form3->rowText(0), QStringLiteral("正常"));
+}
+
+void PagesTest::directPageAsDesigned() {
+    auto* frame3 = child<QGroupBox>(QStringLiteral("Frame3"));
+    QVERIFY(frame3);
+    QCOMPARE(frame3->title(), QStringLiteral("位址存取設定"));
+    QStringList texts;
+    for (QLabel* label : frame3->findChildren<QLabel*>())
+        texts << label->text();
+    QCOMPARE(texts, (QStringList{"輸入位址：", "顯示內容值：", "(十六進制)", "(十六進制)", "(十進制)"}));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text2"))->maxLength(), 2);
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text3"))->maxLength(), 8);
+    QVERIFY(child<QLabel>(QStringLiteral("LblHelp"))->text().startsWith(QStringLiteral("讀取位址設定值：\r\n")));
+
+    // Escape on the tab strip of the direct-access page leads to the address box.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    child<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(6);
+    auto* strip = child<QTabBar>(QStringLiteral("SSTab1.TabStrip"));
+    strip->setFocus();
+    QTest::keyClick(strip, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(QStringLiteral("Text2")));
+
+    // Typing an address and Enter reads it through the real boxes.
+    m_window->line().IsConnected = true;
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3g0"));
+    QCOMPARE(child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_port->written.last(), QByteArray("R530EA"));
+    QVERIFY(m_window->line().DirectReadPending);
+}
+
+void PagesTest::transferDialogAndCommandsDuringATransfer() {
+    m_window->line().IsConnected = true;
+    QAction* read = m_window->findChild<QAction*>(QStringLiteral("Read"));
+    QAction* write = m_window->findChild<QAction*>(QStringLiteral("Write"));
+    QAction* alarm = m_window->findChild<QAction*>(QStringLiteral("Alarm_State"));
+    read->trigger();
+    auto* form2 = child<QWidget>(QStringLiteral("Form2"));
+    QVERIFY(form2);
+    QVERIFY(form2->isVisible());
+    QCOMPARE(form2->windowTitle(), QStringLiteral("從QX讀取取"));
+    QCOMPARE(form2->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("資料讀取中...... 0 %"));
+    QStringList ends;
+    for (QLabel* label : form2->findChildren<QLabel*>())
+        ends << label->text();
+    QVERIFY(ends.contains(QStringLiteral("0 %")));
+    QVERIFY(ends.contains(QStringLiteral("100 %")));
+    QCOMPARE(form2->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->maximum(), 64);
+    QVERIFY(!read->isEnabled());
+    QVERIFY(!write->isEnabled());
+    QVERIFY(!alarm->isEnabled());
+    QVERIFY(!m_window->timer(1).isActive());
+    QVERIFY(m_window->timer(3).isActive());
+
+    // Page and direct-access sends are refused while the transfer owns the line.
+    const qsizetype before = m_port->written.size();
+    child<QLineEdit>(QStringLiteral("Text2"))->setText(QStringLiteral("30"));
+    m_window->direct().AddressEnter();
+    child<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    QCOMPARE(m_port->written.size(), before);
+
+    // The drive never answers: the user gives up.
+    QTest::mouseClick(form2->findChild<QPushButton*>(QStringLiteral("Cancel")), Qt::LeftButton);
+    QVERIFY(!form2->isVisible());
+    QVERIFY(read->isEnabled());
+    QVERIFY(write->isEnabled());
+    QVERIFY(alarm->isEnabled());
+    QVERIFY(m_window->timer(1).isActive());
+    QVERIFY(!m_window->timer(3).isActive());
+
+    // The alarm read keeps only its own command available.
+    alarm->trigger();
+    QVERIFY(!read->isEnabled());
+    QVERIFY(alarm->isEnabled());
+    for (int i = 0; i < 6; ++i) {
+        m_port->feed("%0000E5");
+        m_window->alarms().Timer4_Timer();
+    }
+    QVERIFY(read->isEnabled());
 }
 
 QTEST_MAIN(PagesTest)
