@@ -3,6 +3,9 @@
 // with --simulate.
 
 #include "fakeprompter.h"
+#include "faultplan.h"
+#include "frames.h"
+#include "parameterfile.h"
 #include "mainwindow.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +68,7 @@ class ProgramOnPtyTest : public QObject {
 private slots:
     void connectsShowsVersionAndFollowsTheDrive();
     void editedParameterReachesTheDrive();
+    void readAllThenWriteAllOverAFaultyLine();
 };
 
 void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
@@ -140,6 +145,58 @@ void ProgramOnPtyTest::editedParameterReachesTheDrive() {
     window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(2);
     window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(4);
     QVERIFY(waitUntil([&] { return zeroSpeed->text() == QStringLiteral("1234"); }));
+    window.Exit_Click();
+}
+
+void ProgramOnPtyTest::readAllThenWriteAllOverAFaultyLine() {
+    ProgramOnDrive program;
+    QVERIFY2(program.opened, qPrintable(program.drive.errorString()));
+    sim::PtyEndpoint& drive = program.drive;
+    MainWindow& window = *program.window;
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("drive.HDT"));
+    program.prompter.fileAnswers = {saved};
+    window.Form_Load();
+    QVERIFY(waitUntil([&] { return window.line().IsConnected; }));
+
+    window.Read_Click();
+    QVERIFY(window.readAll().running());
+    QVERIFY(waitUntil([&] { return !window.readAll().running(); }, 15000));
+    QVERIFY(waitUntil([&] { return QFile::exists(saved); }));
+    ParameterFileResult read = ReadParameterFile(saved);
+    QVERIFY2(read.file, qPrintable(read.error));
+    for (int k = 1; k <= 128; ++k)
+        QCOMPARE(HexToNumber(read.file->FileValues[k]), double(drive.model().word(0x2F + k)));
+
+    // Change every value in the file, then write it back over a line that
+    // drops and garbles replies.
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    for (int k = 1; k <= 128; ++k) {
+        const QByteArray old = "H'" + read.file->FileValues[k].toLatin1();
+        const QByteArray replacement =
+            "H'" + PadLeftZeros(QString::number(0x4000 + k, 16), 4).toLatin1();
+        text.replace(text.indexOf(old, text.indexOf(".DATA.W")), old.size(), replacement);
+    }
+    const QString modified = dir.filePath(QStringLiteral("modified.SRC"));
+    QFile out(modified);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+
+    sim::FaultRates rates;
+    rates.drop = 0.05;
+    rates.garble = 0.05;
+    drive.setFaultPlan(sim::FaultPlan(rates, 7));
+    program.prompter.fileAnswers = {modified};
+    window.Write_Click();
+    QVERIFY(window.writeAll().running());
+    QVERIFY(waitUntil([&] { return !window.writeAll().running(); }, 20000));
+    for (int k = 1; k <= 128; ++k)
+        QCOMPARE(drive.model().word(0x2F + k), quint16(0x4000 + k));
+    QVERIFY(window.timer(1).isActive());
     window.Exit_Click();
 }
 
