@@ -185,7 +185,7 @@ void DirectAccess::AddressEnter() {
         showNotConnected();
         return;
     }
-    // While a transfer owns the line the read is not sent.
+    // Nothing is sent while a transfer owns the line.
     if (!isShown(cls) || m_line.SequenceRunning)
         return;
     const QString command = cls == AddressClass::LongReadable ? QStringLiteral("L5")
@@ -274,7 +274,7 @@ void DirectAccess::HexEnter() {
                            Prompter::Icon::None);
         return;
     }
-    if (!m_line.IsConnected || !confirmSend())
+    if (!m_line.IsConnected || m_line.SequenceRunning || !confirmSend())
         return;
     const QString data = hex(value, 4);
     m_view.setDirectText(HexBox, data);
@@ -292,7 +292,7 @@ void DirectAccess::DecimalEnter() {
                            Prompter::Icon::None);
         return;
     }
-    if (!m_line.IsConnected || !confirmSend())
+    if (!m_line.IsConnected || m_line.SequenceRunning || !confirmSend())
         return;
     const QString data = hex(v < 0 ? v + 65536 : v, 4);
     if (v >= 0)
@@ -303,10 +303,7 @@ void DirectAccess::DecimalEnter() {
 
 void DirectAccess::writeWord(int box, const QString& data) {
     LastFrame = FrameChecksum(QStringLiteral("W5") + addressDigits() + data);
-    m_view.setDirectRed(box, false);
-    // While a transfer owns the line the write is not sent.
-    if (m_line.SequenceRunning)
-        return;
     m_session.send(LastFrame);
+    m_view.setDirectRed(box, false);
     m_line.ReceiveBuffer.clear();
 }

@@ -124,6 +124,10 @@ void ParameterEditor::StageField(int box) {
 
 void ParameterEditor::enterKey(int box) {
     CommitField(box);
+    // While a transfer owns the line nothing is sent, and what is staged
+    // stays staged for a later Enter.
+    if (m_line.SequenceRunning)
+        return;
     if (!ValueRejected &&
         m_prompter.confirm(QStringLiteral("傳送資料"), QStringLiteral("請確定是否要傳送?"),
                            Prompter::Icon::Warning)) {
@@ -136,9 +140,6 @@ void ParameterEditor::enterKey(int box) {
 }
 
 void ParameterEditor::sendStagedWrites() {
-    // While a transfer owns the line nothing is sent.
-    if (m_line.SequenceRunning)
-        return;
     for (int entry : PendingWrites) {
         m_session.send(m_tables.MonitorTable[entry].WriteFrame);
         m_line.ReceiveBuffer.clear();

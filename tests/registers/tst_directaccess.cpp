@@ -25,6 +25,7 @@ private slots:
     void keyFilter_data();
     void keyFilter();
     void notConnectedSaysSoOnEveryKey();
+    void nothingIsSentDuringATransfer();
     void helpTextAsWritten();
 
 private:
@@ -333,6 +334,22 @@ void DirectAccessTest::notConnectedSaysSoOnEveryKey() {
     rig->prompter.confirmAnswers = {true};
     QVERIFY(sentAfter([&] { rig->direct.DecimalEnter(); }).isEmpty());
     QCOMPARE(rig->prompter.questions, 0);
+}
+
+void DirectAccessTest::nothingIsSentDuringATransfer() {
+    rig->line.SequenceRunning = true;
+    rig->directTexts[2] = QStringLiteral("30");
+    rig->directTexts[3] = QStringLiteral("1");
+    rig->directTexts[4] = QStringLiteral("1");
+    rig->prompter.confirmAnswers = {true, true};
+    const QStringList sent = sentAfter([&] {
+        rig->direct.AddressEnter();
+        rig->direct.HexEnter();
+        rig->direct.DecimalEnter();
+    });
+    QVERIFY(sent.isEmpty());
+    QCOMPARE(rig->prompter.questions, 0);
+    QVERIFY(!rig->line.DirectReadPending);
 }
 
 void DirectAccessTest::helpTextAsWritten() {

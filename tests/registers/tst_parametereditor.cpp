@@ -21,6 +21,7 @@ private slots:
     void noRereadsThePageAndDropsEverything();
     void enterWithARefusedValueActsAsNo();
     void afterSendingTheSameValueIsNotStagedAgain();
+    void enterDuringATransferKeepsTheStagedWrites();
     void keyFilter_data();
     void keyFilter();
     void navigation_data();
@@ -193,6 +194,21 @@ void ParameterEditorTest::afterSendingTheSameValueIsNotStagedAgain() {
     rig->editor.LostFocus(6);
     QVERIFY(rig->editor.PendingWrites.isEmpty());
     QVERIFY(!rig->boxRed.value(6));
+}
+
+void ParameterEditorTest::enterDuringATransferKeepsTheStagedWrites() {
+    edit(1, QStringLiteral("100"));
+    rig->line.SequenceRunning = true;
+    const qsizetype before = rig->port.written.size();
+    rig->prompter.confirmAnswers = {true};
+    rig->editor.KeyPress(1, QLatin1Char('\r'), {});
+    QCOMPARE(rig->prompter.questions, 0);
+    QCOMPARE(rig->port.written.size(), before);
+    QCOMPARE(rig->editor.PendingWrites, QList<int>{16});
+    QVERIFY(rig->boxRed.value(1));
+    rig->line.SequenceRunning = false;
+    rig->editor.KeyPress(1, QLatin1Char('\r'), {});
+    QCOMPARE(rig->port.written.mid(before), QByteArrayList{"W55C0064CE"});
 }
 
 void ParameterEditorTest::keyFilter_data() {
