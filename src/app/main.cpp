@@ -2,6 +2,7 @@
 #include "options.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
+#include "splashwindow.h"
 
 #include "ptyendpoint.h"
 
@@ -96,7 +97,16 @@ int main(int argc, char** argv) {
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    window.show();
-    window.Form_Load();
+    const auto openMainWindow = [&window] {
+        window.show();
+        window.Form_Load();
+    };
+    if (options.splash) {
+        auto* splash = new SplashWindow; // closes and deletes itself after the hand-over
+        QObject::connect(splash, &SplashWindow::handOver, &window, openMainWindow);
+        splash->show();
+    } else {
+        openMainWindow();
+    }
     return app.exec();
 }

@@ -8,6 +8,8 @@
 #include "parameterpages.h"
 #include "progressdialog.h"
 #include "prompter.h"
+#include "splashwindow.h"
+#include "trendchartwindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -91,7 +93,8 @@ void MainWindow::buildMenus() {
     connect(exit, &QAction::triggered, this, &MainWindow::Exit_Click);
 
     QMenu* view = addMenu(bar, "View", "檢視(&V)");
-    addItem(view, "Chart", "圖表");
+    QAction* chart = addItem(view, "Chart", "圖表");
+    connect(chart, &QAction::triggered, this, &MainWindow::Chart_Click);
     QAction* alarmState = addItem(view, "Alarm_State", "Alarm狀況");
     connect(alarmState, &QAction::triggered, this, &MainWindow::Alarm_State_Click);
 
@@ -117,7 +120,8 @@ void MainWindow::buildMenus() {
     QAction* description = addItem(help, "Description", "說明檔", QKeySequence(Qt::Key_F1));
     connect(description, &QAction::triggered, this, &MainWindow::Description_Click);
     help->addSeparator()->setObjectName(QStringLiteral("SeparateLine_2"));
-    addItem(help, "About", "關於我們");
+    QAction* about = addItem(help, "About", "關於我們");
+    connect(about, &QAction::triggered, this, &MainWindow::About_Click);
 }
 
 void MainWindow::buildToolbar() {
@@ -320,6 +324,8 @@ void MainWindow::Exit_Click() {
     m_ended = true;
     for (int number = 1; number <= 5; ++number)
         timer(number).stop();
+    if (m_chart)
+        m_chart->close();
     m_session.closePort();
     emit programEnded();
 }
@@ -352,8 +358,30 @@ void MainWindow::uncheckAllChannels() {
     }
 }
 
+// Raised without taking the focus, which stays where the user is working.
 void MainWindow::bringChartToFront() {
-    // There is no chart window to raise yet.
+    if (m_chart)
+        m_chart->raise();
+}
+
+TrendChartWindow* MainWindow::chart() const {
+    return m_chart;
+}
+
+// The chart samples what the monitor page polls, so that page is shown with it.
+void MainWindow::Chart_Click() {
+    m_line.ChartOpen = true;
+    if (!m_chart)
+        m_chart = new TrendChartWindow(m_polling->ChannelValues, *m_selection, m_line, this);
+    m_chart->show();
+    m_chart->raise();
+    m_chart->activateWindow();
+    m_tabs->setCurrentIndex(Tab::Monitor);
+}
+
+void MainWindow::About_Click() {
+    SplashWindow::ShowingAbout = true;
+    (new SplashWindow(this))->show();
 }
 
 AlarmWindow* MainWindow::alarmWindow() {

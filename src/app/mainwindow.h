@@ -13,6 +13,7 @@
 #include "transfers.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -21,6 +22,7 @@
 class AlarmWindow;
 class DirectPage;
 class ProgressDialog;
+class TrendChartWindow;
 class HelpWindow;
 class IoPage;
 class MonitorPage;
@@ -55,6 +57,10 @@ public:
     void Alarm_State_Click() { m_alarms->Alarm_State_Click(); }
     void Read_Click() { m_readAll->Read_Click(); }
     void Write_Click() { m_writeAll->Write_Click(); }
+    void Chart_Click();
+    void About_Click();
+    // The trend chart while it is open.
+    TrendChartWindow* chart() const;
 
     SerialSession& session() { return m_session; }
     LineState& line() { return m_line; }
@@ -149,6 +155,7 @@ private:
     ParameterPages* m_parameterPages = nullptr;
     DirectPage* m_directPage = nullptr;
     ProgressDialog* m_transferDialog = nullptr;
+    QPointer<TrendChartWindow> m_chart;
     AlarmWindow* m_alarmWindow = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_ended = false;

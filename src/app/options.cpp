@@ -14,6 +14,8 @@ struct Parser {
                             QStringLiteral("PATH")};
     QCommandLineOption simulate{QStringLiteral("simulate"),
                                 QStringLiteral("Put a simulated drive behind COM1.")};
+    QCommandLineOption noSplash{QStringLiteral("no-splash"),
+                                QStringLiteral("Open the main window at once, without the splash window.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -21,7 +23,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, help});
+        parser.addOptions({com1, com2, simulate, noSplash, help});
     }
 };
 
@@ -43,6 +45,7 @@ Options ParseOptions(const QStringList& args) {
     }
     options.help = p.parser.isSet(p.help);
     options.simulate = p.parser.isSet(p.simulate);
+    options.splash = !p.parser.isSet(p.noSplash);
     if (p.parser.isSet(p.com1))
         options.ports.com1 = p.parser.value(p.com1);
     if (p.parser.isSet(p.com2))

@@ -9,6 +9,7 @@
 struct Options {
     PortMap ports;
     bool simulate = false; // COM1 is a simulated drive inside the program
+    bool splash = true;    // the splash window opens the main window
     bool help = false;
     QString error; // non-empty when the command line could not be understood
 };

@@ -1,6 +1,8 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
 #include "mainwindow.h"
+#include "splashwindow.h"
+#include "trendchartwindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPointer>
 
 #include <memory>
 
@@ -31,6 +34,8 @@ private slots:
     void failedStartUpOpenLeavesNoCheckMarkAndKeepsRunning();
     void exitAndCloseBoxCloseThePortAndEnd();
     void helpShowsThePageOrSaysItIsMissing();
+    void chartOpensOnTheMonitorPageAndClosesCleanly();
+    void aboutShowsTheSplashWithoutASecondMainWindow();
 
 private:
     QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
@@ -219,6 +224,41 @@ void MainWindowTest::helpShowsThePageOrSaysItIsMissing() {
     QVERIFY(help->isVisible());
     auto* text = help->findChild<QTextBrowser*>();
     QVERIFY(text->toPlainText().contains(QStringLiteral("說明內容")));
+}
+
+void MainWindowTest::chartOpensOnTheMonitorPageAndClosesCleanly() {
+    m_window->Form_Load();
+    m_window->show();
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    tabs->setCurrentIndex(3);
+    action("Chart")->trigger();
+    QPointer<TrendChartWindow> chart = m_window->chart();
+    QVERIFY(chart);
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->objectName(), QStringLiteral("Form4"));
+    QVERIFY(m_window->line().ChartOpen);
+    QCOMPARE(tabs->currentIndex(), 0);
+    // A second command shows the same window and the monitor page again.
+    tabs->setCurrentIndex(2);
+    action("Chart")->trigger();
+    QCOMPARE(m_window->chart(), chart.data());
+    QCOMPARE(tabs->currentIndex(), 0);
+    chart->close();
+    QTRY_VERIFY(!chart);
+    QVERIFY(!m_window->line().ChartOpen);
+    QVERIFY(!m_window->chart());
+}
+
+void MainWindowTest::aboutShowsTheSplashWithoutASecondMainWindow() {
+    action("About")->trigger();
+    auto* about = m_window->findChild<SplashWindow*>(QStringLiteral("Form6"));
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    QVERIFY(SplashWindow::ShowingAbout);
+    QSignalSpy handOver(about, &SplashWindow::handOver);
+    about->Skip();
+    QVERIFY(!about->Timer2.isActive());
+    QCOMPARE(handOver.count(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -52,9 +52,11 @@ void OptionsTest::parse() {
 
 void OptionsTest::helpListsEveryOption() {
     const QString help = OptionsHelpText();
-    for (const char* option : {"--com1", "--com2", "--simulate", "--help"})
+    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--help"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(ParseOptions({"qxcomm", "--help"}).help);
+    QVERIFY(ParseOptions({"qxcomm"}).splash);
+    QVERIFY(!ParseOptions({"qxcomm", "--no-splash", "--simulate"}).splash);
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Number handling shared by the chart windows' vertical axes.
+
+// The leading decimal number of a text box ("12.5abc" is 12.5, "-.5" is
+// -0.5); 0 when the text does not start with one.
+double LeadingNumber(const QString& text);
+
+// A number as plain decimal text, never with an exponent; 0 (also -0) is "0".
+QString PlainDecimal(double value);
+
+// A number rounded to the nearest 16-bit integer, ties to even, clamped to
+// the 16-bit range instead of overflowing.
+int RoundToInt16(double value);
+
+// A vertical range on round numbers.
+struct AxisRange {
+    double minimum = 0;
+    double maximum = 1;
+    int majorDivisions = 1;
+};
+
+// The automatic range for data between low and high: it always takes in
+// zero, so that series of different size stay comparable and the axis does
+// not jump with every small wobble, and it ends on round numbers.
+AxisRange AutomaticRange(double low, double high);

@@ -1,0 +1,667 @@
+#include "channelselection.h"
+#include "linestate.h"
+#include "singlechartwindow.h"
+#include "trendchartwindow.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QComboBox>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QValueAxis>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+// The monitor page's check boxes as far as the channel selection sees them:
+// a box that changes state clicks itself, as the real one does.
+struct CheckBoxes : SelectionView {
+    void setBoxChecked(int box, bool checked) override {
+        bool& state = boxChecked[static_cast<std::size_t>(box)];
+        if (state == checked)
+            return;
+        state = checked;
+        selection.Check1_Click(box);
+    }
+    void setValueVisible(int, bool) override {}
+    void setOptionValue(int, bool) override {}
+    void setOptionRed(int, bool) override {}
+    void setCheckRed(int, bool) override {}
+    void focusTabStrip() override {}
+    void bringChartToFront() override {}
+
+    LineState line;
+    ChannelSelection selection{line, *this};
+    std::array<bool, 15> boxChecked{};
+};
+
+QList<double> Ys(const QLineSeries* series) {
+    QList<double> ys;
+    for (const QPointF& point : series->points())
+        ys << point.y();
+    return ys;
+}
+
+QList<double> Zeros(int count) {
+    return QList<double>(count, 0.0);
+}
+
+QColor Colour(const QWidget* widget, QPalette::ColorRole role) {
+    return widget->palette().color(role);
+}
+
+} // namespace
+
+class ChartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    // Trend chart
+    void loadShowsFiftyZerosEveryChannelHiddenUntilTheVisibilityTick();
+    void samplingShiftsInSinglePrecisionAtTheRight_data();
+    void samplingShiftsInSinglePrecisionAtTheRight();
+    void fiftySamplesScrollTheZerosOut();
+    void untickingHidesWithinOneVisibilityTickAndKeepsSampling();
+    void selectingASeriesOpensItsOwnChart_data();
+    void selectingASeriesOpensItsOwnChart();
+    void closingClearsChartOpenAndTakesTheSingleChartAlong();
+    void reopeningStartsFromZeros();
+
+    // Single-channel chart
+    void singleChartLoadsInItsDesignState();
+    void newChannelClearsAndSwitchesToAutomatic();
+    void sameChannelAgainChangesNothing();
+    void samplingShowsTheFullValue_data();
+    void samplingShowsTheFullValue();
+    void samplingInterval_data();
+    void samplingInterval();
+    void manualAxis_data();
+    void manualAxis();
+    void automaticAfterManualGreysTheInputs();
+    void clearRestartsFromZeros();
+    void axisKeyFilter_data();
+    void axisKeyFilter();
+
+private:
+    TrendChartWindow* openTrendChart();
+    std::unique_ptr<SingleChartWindow> openSingleChart(int channel);
+
+    std::unique_ptr<CheckBoxes> boxes;
+    std::array<double, 16> values{};
+    int selected = 0;
+    QPointer<TrendChartWindow> trend;
+};
+
+void ChartTest::init() {
+    boxes = std::make_unique<CheckBoxes>();
+    values = {};
+    selected = 0;
+}
+
+void ChartTest::cleanup() {
+    delete trend.data();
+    boxes.reset();
+}
+
+TrendChartWindow* ChartTest::openTrendChart() {
+    // As the Chart command does: the window deletes itself when closed.
+    trend = new TrendChartWindow(values, boxes->selection, boxes->line);
+    boxes->line.ChartOpen = true;
+    trend->show();
+    return trend;
+}
+
+std::unique_ptr<SingleChartWindow> ChartTest::openSingleChart(int channel) {
+    auto window = std::make_unique<SingleChartWindow>(values, selected);
+    // Closing must not delete what the test owns.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    selected = channel;
+    window->Form_Activate();
+    return window;
+}
+
+// ---------------------------------------------------------------- trend chart
+
+void ChartTest::loadShowsFiftyZerosEveryChannelHiddenUntilTheVisibilityTick() {
+    boxes->selection.Option1_GotFocus(0); // every channel ticked before the chart opens
+    TrendChartWindow* chart = openTrendChart();
+    QCOMPARE(chart->objectName(), QStringLiteral("Form4"));
+    QCOMPARE(chart->windowTitle(), QStringLiteral("圖表"));
+    QCOMPARE(chart->chart()->legend()->alignment(), Qt::AlignBottom);
+    QVERIFY(chart->chart()->legend()->isVisible());
+    QList<double> xs;
+    for (int row = 1; row <= 50; ++row)
+        xs << row;
+    for (int k = 1; k <= 14; ++k) {
+        QLineSeries* series = chart->series(k);
+        QCOMPARE(Ys(series), Zeros(50));
+        QList<double> seriesXs;
+        for (const QPointF& point : series->points())
+            seriesXs << point.x();
+        QCOMPARE(seriesXs, xs);
+        QVERIFY2(!series->isVisible(), qPrintable(QString::number(k)));
+    }
+    // Each series is labelled with its channel's name.
+    QCOMPARE(chart->series(1)->name(), QStringLiteral("現在速度值"));
+    QCOMPARE(chart->series(10)->name(), QStringLiteral("外部限制扭力(正)"));
+    QCOMPARE(chart->series(14)->name(), QStringLiteral("編碼器脈波累積量"));
+    QVERIFY(chart->Timer1.isActive());
+    QCOMPARE(chart->Timer1.interval(), 1000);
+    QVERIFY(chart->Timer2.isActive());
+    QCOMPARE(chart->Timer2.interval(), 100);
+
+    chart->Timer2_Timer();
+    for (int k = 1; k <= 14; ++k)
+        QVERIFY2(chart->series(k)->isVisible(), qPrintable(QString::number(k)));
+}
+
+void ChartTest::samplingShiftsInSinglePrecisionAtTheRight_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("plotted");
+    QTest::newRow("exact in single precision") << -6000.0 << -6000.0;
+    QTest::newRow("tenth") << 0.1 << 0.100000001490116119384765625;
+    QTest::newRow("speed with decimals") << 1234.56789 << 1234.56787109375;
+    QTest::newRow("pulse count beyond 24 bits") << 16777217.0 << 16777216.0;
+}
+
+void ChartTest::samplingShiftsInSinglePrecisionAtTheRight() {
+    QFETCH(double, value);
+    QFETCH(double, plotted);
+    TrendChartWindow* chart = openTrendChart();
+    std::vector<std::unique_ptr<QSignalSpy>> replaced;
+    std::vector<std::unique_ptr<QSignalSpy>> single;
+    for (int k = 1; k <= 14; ++k) {
+        replaced.push_back(
+            std::make_unique<QSignalSpy>(chart->series(k), &QXYSeries::pointsReplaced));
+        single.push_back(std::make_unique<QSignalSpy>(chart->series(k), &QXYSeries::pointReplaced));
+    }
+    // Channel c samples element c - 1; series 7 gets the value under test.
+    values.fill(0);
+    values[6] = value;
+    values[0] = 1;
+    values[13] = 14;
+    chart->Timer1_Timer();
+    values[6] = 2;
+    values[0] = -1;
+    values[13] = 0;
+    chart->Timer1_Timer();
+
+    QList<double> expected = Zeros(48);
+    expected << plotted << 2;
+    QCOMPARE(Ys(chart->series(7)), expected);
+    QCOMPARE(chart->series(7)->points().at(48).y(), plotted); // exact, not fuzzy
+    expected = Zeros(48);
+    expected << 1 << -1;
+    QCOMPARE(Ys(chart->series(1)), expected);
+    expected = Zeros(48);
+    expected << 14 << 0;
+    QCOMPARE(Ys(chart->series(14)), expected);
+    QCOMPARE(Ys(chart->series(2)), Zeros(50));
+    // One repaint per series and tick: the whole list at once, never point by point.
+    for (int k = 0; k < 14; ++k) {
+        QCOMPARE(replaced[static_cast<std::size_t>(k)]->count(), 2);
+        QCOMPARE(single[static_cast<std::size_t>(k)]->count(), 0);
+    }
+}
+
+void ChartTest::fiftySamplesScrollTheZerosOut() {
+    TrendChartWindow* chart = openTrendChart();
+    for (int t = 1; t <= 50; ++t) {
+        values[2] = t;
+        chart->Timer1_Timer();
+        if (t == 49)
+            QCOMPARE(chart->series(3)->points().first().y(), 0.0);
+    }
+    QList<double> expected;
+    for (int t = 1; t <= 50; ++t)
+        expected << t;
+    QCOMPARE(Ys(chart->series(3)), expected);
+    QCOMPARE(chart->series(3)->points().last().x(), 50.0);
+}
+
+void ChartTest::untickingHidesWithinOneVisibilityTickAndKeepsSampling() {
+    boxes->selection.Option1_GotFocus(0);
+    TrendChartWindow* chart = openTrendChart();
+    chart->Timer2_Timer();
+    boxes->setBoxChecked(4, false);
+    QVERIFY(chart->series(4)->isVisible()); // nothing happens before the tick
+    chart->Timer2_Timer();
+    QVERIFY(!chart->series(4)->isVisible());
+    QVERIFY(chart->series(3)->isVisible());
+    QVERIFY(chart->series(5)->isVisible());
+
+    values[3] = 42;
+    chart->Timer1_Timer();
+    values[3] = 43;
+    chart->Timer1_Timer();
+    QVERIFY(chart->Timer1.isActive());
+    boxes->setBoxChecked(4, true);
+    chart->Timer2_Timer();
+    // Ticked again, it shows what was sampled while it was hidden.
+    QVERIFY(chart->series(4)->isVisible());
+    QList<double> expected = Zeros(48);
+    expected << 42 << 43;
+    QCOMPARE(Ys(chart->series(4)), expected);
+    // The automatic scale takes in what is shown.
+    QVERIFY(chart->axisY()->max() >= 43);
+}
+
+void ChartTest::selectingASeriesOpensItsOwnChart_data() {
+    QTest::addColumn<bool>("byLegend");
+    QTest::newRow("legend marker") << true;
+    QTest::newRow("the line itself") << false;
+}
+
+void ChartTest::selectingASeriesOpensItsOwnChart() {
+    QFETCH(bool, byLegend);
+    boxes->selection.Option1_GotFocus(0);
+    TrendChartWindow* chart = openTrendChart();
+    chart->Timer2_Timer();
+    auto select = [&](int k) {
+        if (byLegend) {
+            const QList<QLegendMarker*> markers =
+                chart->chart()->legend()->markers(chart->series(k));
+            QCOMPARE(markers.size(), 1);
+            emit markers.first()->clicked();
+        } else {
+            emit chart->series(k)->clicked(QPointF(10, 0));
+        }
+    };
+    QVERIFY(!chart->findChild<QWidget*>(QStringLiteral("Form5")));
+    values[4] = 7.5;
+    select(5);
+    QCOMPARE(chart->SelectedSeries, 5);
+    QPointer<SingleChartWindow> single =
+        chart->findChild<SingleChartWindow*>(QStringLiteral("Form5"));
+    QVERIFY(single);
+    QCOMPARE(chart->singleChart(), single.data());
+    QVERIFY(single->isVisible());
+    QCOMPARE(single->windowTitle(), QStringLiteral("最高負荷率"));
+    QCOMPARE(single->LastShownSeries, 5);
+    single->Timer1_Timer();
+    QCOMPARE(single->series()->points().last().y(), 7.5);
+
+    // Another series: the same window, set up for the new channel.
+    select(2);
+    QCOMPARE(chart->SelectedSeries, 2);
+    QCOMPARE(chart->singleChart(), single.data());
+    QCOMPARE(single->windowTitle(), QStringLiteral("現在扭力"));
+    QCOMPARE(Ys(single->series()), Zeros(100));
+}
+
+void ChartTest::closingClearsChartOpenAndTakesTheSingleChartAlong() {
+    boxes->selection.Option1_GotFocus(0);
+    TrendChartWindow* chart = openTrendChart();
+    chart->Timer2_Timer();
+    chart->SeriesSelected(1);
+    QPointer<SingleChartWindow> single = chart->singleChart();
+    QVERIFY(single && single->isVisible());
+    QSignalSpy closed(chart, &TrendChartWindow::closed);
+
+    QVERIFY(chart->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!boxes->line.ChartOpen);
+    if (trend) { // still there until the event loop deletes it
+        QVERIFY(!trend->Timer1.isActive());
+        QVERIFY(!trend->Timer2.isActive());
+    }
+    QVERIFY(!single || !single->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!trend);
+    QVERIFY(!single);
+}
+
+void ChartTest::reopeningStartsFromZeros() {
+    TrendChartWindow* chart = openTrendChart();
+    values.fill(3.25);
+    chart->Timer1_Timer();
+    chart->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!trend);
+
+    chart = openTrendChart();
+    for (int k = 1; k <= 14; ++k)
+        QCOMPARE(Ys(chart->series(k)), Zeros(50));
+    chart->Timer1_Timer();
+    QCOMPARE(chart->series(9)->points().last().y(), 3.25);
+}
+
+// ---------------------------------------------------------- single-channel chart
+
+void ChartTest::singleChartLoadsInItsDesignState() {
+    SingleChartWindow window(values, selected);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(window.objectName(), QStringLiteral("Form5"));
+    // One more than any channel (14 + 3), so the first activation sets up.
+    QCOMPARE(window.LastShownSeries, 17);
+    QCOMPARE(window.series()->points().size(), 100);
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("TxtMax"))->text(),
+             QString::number(window.verticalAxis().maximum));
+    QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("TxtMin"))->text(),
+             QString::number(window.verticalAxis().minimum));
+    // The divisions are shown with a leading "0".
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("CboMajor"))->currentText(),
+             QStringLiteral("0") + QString::number(window.verticalAxis().majorDivisions));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("CboMinor"))->currentText(),
+             QStringLiteral("0") + QString::number(window.verticalAxis().minorDivisions));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("CboMajor"))->count(), 10);
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("CboMajor"))->itemText(9),
+             QStringLiteral("10"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("CboMinor"))->itemText(2),
+             QStringLiteral("03"));
+    QVERIFY(window.SamplingRunning);
+    QCOMPARE(window.findChild<QScrollBar*>(QStringLiteral("VSclTiming"))->value(), 200);
+    QVERIFY(window.Timer1.isActive());
+    QCOMPARE(window.Timer1.interval(), 1000);
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("CmdPause"))->text(),
+             QStringLiteral("模式：啟動"));
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("CmdClear"))->toolTip(),
+             QStringLiteral("清除曲線,重新抓取資料"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("0"));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("速 度"));
+}
+
+void ChartTest::newChannelClearsAndSwitchesToAutomatic() {
+    auto window = openSingleChart(3);
+    QCOMPARE(window->windowTitle(), QStringLiteral("回生負荷率"));
+    QCOMPARE(window->LastShownSeries, 3);
+    values[2] = 5;
+    window->Timer1_Timer();
+    window->findChild<QLineEdit*>(QStringLiteral("TxtMax"))->setText(QStringLiteral("50"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdManu")), Qt::LeftButton);
+    QVERIFY(!window->verticalAxis().automatic);
+
+    selected = 4;
+    window->Form_Activate();
+    QCOMPARE(window->windowTitle(), QStringLiteral("實效負荷率"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->accessibleName(),
+             QStringLiteral("實效負荷率"));
+    QCOMPARE(window->LastShownSeries, 4);
+    QCOMPARE(Ys(window->series()), Zeros(100));
+    QVERIFY(window->verticalAxis().automatic);
+    QCOMPARE(Colour(window->findChild<QPushButton*>(QStringLiteral("CmdAuto")), QPalette::Button),
+             QColor(255, 128, 128));
+    QCOMPARE(Colour(window->findChild<QPushButton*>(QStringLiteral("CmdManu")), QPalette::Button),
+             QApplication::palette().color(QPalette::Button));
+    for (const char* input : {"TxtMax", "TxtMin", "CboMajor", "CboMinor"})
+        QCOMPARE(Colour(window->findChild<QWidget*>(QString::fromLatin1(input)), QPalette::Text),
+                 QColor(128, 128, 128));
+    QCOMPARE(Colour(window->findChild<QComboBox*>(QStringLiteral("CboMajor"))->lineEdit(),
+                    QPalette::Text),
+             QColor(128, 128, 128));
+}
+
+void ChartTest::sameChannelAgainChangesNothing() {
+    auto window = openSingleChart(6);
+    values[5] = 9;
+    window->Timer1_Timer();
+    window->findChild<QLineEdit*>(QStringLiteral("TxtMax"))->setText(QStringLiteral("20"));
+    window->CmdManu_Click();
+    window->CmdPause_Click();
+    const QList<double> before = Ys(window->series());
+
+    window->Form_Activate();
+    QCOMPARE(Ys(window->series()), before);
+    QVERIFY(!window->verticalAxis().automatic);
+    QCOMPARE(window->verticalAxis().maximum, 20.0);
+    QVERIFY(!window->SamplingRunning);
+    QVERIFY(!window->Timer1.isActive());
+    QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("CmdPause"))->text(),
+             QStringLiteral("模式：暫停"));
+}
+
+void ChartTest::samplingShowsTheFullValue_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("readout");
+    QTest::newRow("tenth stays a double") << 0.1 << "0.1000";
+    QTest::newRow("rounded to four decimals") << 1234.56789 << "1234.5679";
+    QTest::newRow("negative") << -2.5 << "-2.5000";
+    QTest::newRow("below one") << 0.00005 << "0.0001";
+    QTest::newRow("zero") << 0.0 << "0.0000";
+}
+
+void ChartTest::samplingShowsTheFullValue() {
+    QFETCH(double, value);
+    QFETCH(QString, readout);
+    auto window = openSingleChart(14);
+    values[13] = 1;
+    window->Timer1_Timer();
+    values[13] = value;
+    values[12] = 99; // a neighbouring channel must not leak in
+    window->Timer1_Timer();
+    QList<double> expected = Zeros(98);
+    expected << 1 << value;
+    QCOMPARE(Ys(window->series()), expected);
+    QCOMPARE(window->series()->points().last().y(), value); // no single-precision rounding
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), readout);
+}
+
+void ChartTest::samplingInterval_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("top") << int(QAbstractSlider::SliderToMinimum) << 25;
+    QTest::newRow("one step down from the top") << int(QAbstractSlider::SliderSingleStepAdd) << 75;
+    QTest::newRow("one page down from the top") << int(QAbstractSlider::SliderPageStepAdd) << 125;
+    QTest::newRow("bottom") << int(QAbstractSlider::SliderToMaximum) << 1000;
+}
+
+void ChartTest::samplingInterval() {
+    QFETCH(int, action);
+    QFETCH(int, interval);
+    auto window = openSingleChart(1);
+    auto* timing = window->findChild<QScrollBar*>(QStringLiteral("VSclTiming"));
+    auto* pause = window->findChild<QPushButton*>(QStringLiteral("CmdPause"));
+    const auto move = [&] {
+        // The steps are taken from the top so that each row lands somewhere new.
+        timing->triggerAction(QAbstractSlider::SliderToMinimum);
+        if (action != QAbstractSlider::SliderToMinimum)
+            timing->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    };
+
+    // Running: the new interval applies at once.
+    move();
+    QVERIFY(window->Timer1.isActive());
+    QCOMPARE(window->Timer1.interval(), interval);
+
+    // Paused: moving the bar does not restart sampling; resuming uses the last position.
+    timing->triggerAction(QAbstractSlider::SliderToMaximum);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("模式：暫停"));
+    QVERIFY(!window->SamplingRunning);
+    QVERIFY(!window->Timer1.isActive());
+    QCOMPARE(window->SavedInterval, 1000);
+    move();
+    QVERIFY(!window->Timer1.isActive());
+    QCOMPARE(window->SavedInterval, interval);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("模式：啟動"));
+    QVERIFY(window->SamplingRunning);
+    QVERIFY(window->Timer1.isActive());
+    QCOMPARE(window->Timer1.interval(), interval);
+}
+
+void ChartTest::manualAxis_data() {
+    QTest::addColumn<QString>("maxText");
+    QTest::addColumn<QString>("minText");
+    QTest::addColumn<QString>("majorText");
+    QTest::addColumn<QString>("minorText");
+    QTest::addColumn<double>("axisMax");
+    QTest::addColumn<double>("axisMin");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<QString>("shownMax");
+    QTest::addColumn<QString>("shownMin");
+    QTest::newRow("minimum above maximum") << "5"
+                                           << "10"
+                                           << "05"
+                                           << "02" << 5.0 << 10.0 << 5 << 2 << "11"
+                                           << "10";
+    QTest::newRow("ordinary range") << "1500"
+                                    << "-1500"
+                                    << "06"
+                                    << "03" << 1500.0 << -1500.0 << 6 << 3 << "1500"
+                                    << "-1500";
+    QTest::newRow("leading numbers only") << "12.50abc"
+                                          << "-.5"
+                                          << "3.5"
+                                          << "2.5" << 12.5 << -0.5 << 4 << 2 << "12.5"
+                                          << "-0.5";
+    QTest::newRow("no numbers at all") << ""
+                                       << "-"
+                                       << "x"
+                                       << "" << 0.0 << 0.0 << 0 << 0 << "1"
+                                       << "0";
+    QTest::newRow("equal values") << "7"
+                                  << "7.0"
+                                  << "10"
+                                  << "01" << 7.0 << 7.0 << 10 << 1 << "8"
+                                  << "7";
+}
+
+void ChartTest::manualAxis() {
+    QFETCH(QString, maxText);
+    QFETCH(QString, minText);
+    QFETCH(QString, majorText);
+    QFETCH(QString, minorText);
+    QFETCH(double, axisMax);
+    QFETCH(double, axisMin);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(QString, shownMax);
+    QFETCH(QString, shownMin);
+    auto window = openSingleChart(2);
+    auto* txtMax = window->findChild<QLineEdit*>(QStringLiteral("TxtMax"));
+    auto* txtMin = window->findChild<QLineEdit*>(QStringLiteral("TxtMin"));
+    txtMax->setText(maxText);
+    txtMin->setText(minText);
+    window->findChild<QComboBox*>(QStringLiteral("CboMajor"))->setEditText(majorText);
+    window->findChild<QComboBox*>(QStringLiteral("CboMinor"))->setEditText(minorText);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdManu")), Qt::LeftButton);
+
+    const SingleChartWindow::VerticalAxis& axis = window->verticalAxis();
+    QVERIFY(!axis.automatic);
+    QCOMPARE(axis.maximum, axisMax);
+    QCOMPARE(axis.minimum, axisMin);
+    QCOMPARE(axis.majorDivisions, major);
+    QCOMPARE(axis.minorDivisions, minor);
+    QCOMPARE(txtMax->text(), shownMax);
+    QCOMPARE(txtMin->text(), shownMin);
+    // The drawn axis: the given range the right way up, the divisions as grid lines.
+    QCOMPARE(window->axisY()->min(), std::min(axisMin, axisMax));
+    QVERIFY(window->axisY()->max() > window->axisY()->min());
+    if (axisMax != axisMin)
+        QCOMPARE(window->axisY()->max(), std::max(axisMin, axisMax));
+    QCOMPARE(window->axisY()->tickCount(), std::max(major, 1) + 1);
+    QCOMPARE(window->axisY()->minorTickCount(), std::max(minor, 1) - 1);
+    // Manual mode shows on the buttons and the inputs.
+    QCOMPARE(Colour(window->findChild<QPushButton*>(QStringLiteral("CmdManu")), QPalette::Button),
+             QColor(255, 128, 128));
+    QCOMPARE(Colour(window->findChild<QPushButton*>(QStringLiteral("CmdAuto")), QPalette::Button),
+             QApplication::palette().color(QPalette::Button));
+    QCOMPARE(Colour(txtMax, QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QCOMPARE(Colour(window->findChild<QWidget*>(QStringLiteral("CboMinor")), QPalette::Text),
+             QApplication::palette().color(QPalette::Text));
+}
+
+void ChartTest::automaticAfterManualGreysTheInputs() {
+    auto window = openSingleChart(1);
+    window->findChild<QLineEdit*>(QStringLiteral("TxtMax"))->setText(QStringLiteral("10"));
+    window->CmdManu_Click();
+    values[0] = 250;
+    window->Timer1_Timer();
+    QCOMPARE(window->axisY()->max(), 10.0); // manual: the curve may leave the plot
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdAuto")), Qt::LeftButton);
+    QVERIFY(window->verticalAxis().automatic);
+    QVERIFY(window->axisY()->max() >= 250);
+    QVERIFY(window->axisY()->min() <= 0);
+    QCOMPARE(Colour(window->findChild<QPushButton*>(QStringLiteral("CmdAuto")), QPalette::Button),
+             QColor(255, 128, 128));
+    QCOMPARE(Colour(window->findChild<QWidget*>(QStringLiteral("TxtMin")), QPalette::Text),
+             QColor(128, 128, 128));
+    // The values typed stay in the boxes for the next manual setting.
+    QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtMax"))->text(), QStringLiteral("10"));
+}
+
+void ChartTest::clearRestartsFromZeros() {
+    auto window = openSingleChart(8);
+    for (double v : {1.0, 2.0, 3.0}) {
+        values[7] = v;
+        window->Timer1_Timer();
+    }
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CmdClear")), Qt::LeftButton);
+    QCOMPARE(Ys(window->series()), Zeros(100));
+    values[7] = 4;
+    window->Timer1_Timer();
+    QList<double> expected = Zeros(99);
+    expected << 4;
+    QCOMPARE(Ys(window->series()), expected);
+}
+
+void ChartTest::axisKeyFilter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("digit at the end") << "12" << 2 << 0 << QChar('3') << "123";
+    QTest::newRow("digit at the start") << "12" << 0 << 0 << QChar('9') << "912";
+    QTest::newRow("minus into an empty box") << "" << 0 << 0 << QChar('-') << "-";
+    QTest::newRow("minus at the start") << "12" << 0 << 0 << QChar('-') << "-12";
+    QTest::newRow("minus after the start") << "12" << 1 << 0 << QChar('-') << "12";
+    QTest::newRow("minus at the end") << "12" << 2 << 0 << QChar('-') << "12";
+    QTest::newRow("nothing in front of a minus") << "-12" << 0 << 0 << QChar('5') << "-12";
+    QTest::newRow("no second minus") << "-12" << 0 << 0 << QChar('-') << "-12";
+    QTest::newRow("nothing in front of a point") << ".5" << 0 << 0 << QChar('1') << ".5";
+    QTest::newRow("selected sign is replaced") << "-12" << 0 << 3 << QChar('7') << "7";
+    QTest::newRow("point") << "15" << 1 << 0 << QChar('.') << "1.5";
+    QTest::newRow("point at the start") << "5" << 0 << 0 << QChar('.') << ".5";
+    QTest::newRow("second point") << "1.5" << 3 << 0 << QChar('.') << "1.5";
+    QTest::newRow("second point over a selection") << "1.5" << 0 << 1 << QChar('.') << "1.5";
+    QTest::newRow("digit after a minus") << "-" << 1 << 0 << QChar('4') << "-4";
+    QTest::newRow("letter") << "12" << 2 << 0 << QChar('a') << "12";
+    QTest::newRow("letter at the start") << "" << 0 << 0 << QChar('x') << "";
+    QTest::newRow("plus") << "" << 0 << 0 << QChar('+') << "";
+    QTest::newRow("space") << "1" << 1 << 0 << QChar(' ') << "1";
+    QTest::newRow("backspace") << "12" << 2 << 0 << QChar('\b') << "1";
+    QTest::newRow("backspace of a minus") << "-12" << 1 << 0 << QChar('\b') << "12";
+}
+
+void ChartTest::axisKeyFilter() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, selectionLength);
+    QFETCH(QChar, key);
+    QFETCH(QString, result);
+    auto window = openSingleChart(1);
+    // Both boxes filter alike.
+    for (const char* name : {"TxtMax", "TxtMin"}) {
+        auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+        box->setFocus();
+        box->setText(text);
+        if (selectionLength > 0)
+            box->setSelection(caret, selectionLength);
+        else
+            box->setCursorPosition(caret);
+        if (key == u'\b')
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClick(box, key.toLatin1());
+        QVERIFY2(box->text() == result, name);
+    }
+}
+
+QTEST_MAIN(ChartTest)
+#include "tst_chart.moc"
