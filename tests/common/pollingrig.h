@@ -10,10 +10,9 @@
 #include "directaccess.h"
 #include "fakeprompter.h"
 #include "fakeserialport.h"
-#include "frameresponder.h"
+#include "answeringdrive.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
-#include "registermodel.h"
 #include "serialsession.h"
 #include "statuspolling.h"
 
@@ -36,16 +35,7 @@ struct PollingRig : StatusView,
         polling.setDirectSection([this] { direct.DirectReplyStep(); });
     }
 
-    // The drive answers everything sent since the last call.
-    void answer() {
-        const QByteArrayList frames = port.written.mid(m_answered);
-        m_answered = port.written.size();
-        if (!driveOn)
-            return;
-        for (const QByteArray& frame : frames)
-            for (const QByteArray& reply : drive.feed(frame))
-                port.feed(reply);
-    }
+    void answer() { drive.answer(port); }
 
     // Runs one tick and returns what it sent; the drive then answers.
     QStringList tick(const std::function<void()>& step) {
@@ -149,9 +139,9 @@ struct PollingRig : StatusView,
     AlarmHistory alarms{line, session, tables, polling.Timer1, *this};
     ParameterEditor editor{line, session, tables, refresh, prompter, *this};
     DirectAccess direct{line, session, tables, prompter, *this};
-    sim::RegisterModel model;
-    sim::FrameResponder drive{model};
-    bool driveOn = true;
+    AnsweringDrive drive;
+    sim::RegisterModel& model = drive.model;
+    bool& driveOn = drive.on;
 
     int tab = 0;
     QMap<int, QString> panels;
@@ -177,7 +167,4 @@ struct PollingRig : StatusView,
     int progressMaximum = 100;
     int progressValue = 0;
     bool progressVisible = false;
-
-private:
-    qsizetype m_answered = 0;
 };

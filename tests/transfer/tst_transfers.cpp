@@ -1,8 +1,7 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
-#include "frameresponder.h"
+#include "answeringdrive.h"
 #include "frames.h"
-#include "registermodel.h"
 #include "serialsession.h"
 #include "transfers.h"
 
@@ -24,15 +23,7 @@ struct TransferRig : TransferView {
         polling.start();
     }
 
-    void answer() {
-        const QByteArrayList frames = port.written.mid(m_answered);
-        m_answered = port.written.size();
-        if (!driveOn)
-            return;
-        for (const QByteArray& frame : frames)
-            for (const QByteArray& reply : drive.feed(frame))
-                port.feed(reply);
-    }
+    void answer() { drive.answer(port); }
 
     // Ticks until the transfer ends (or gives up after `limit` ticks).
     int runToEnd(const std::function<void()>& tick, int limit = 1000) {
@@ -67,9 +58,9 @@ struct TransferRig : TransferView {
     QTimer polling;
     ReadAll readAll{line, session, tables, polling, prompter, *this};
     WriteAll writeAll{line, session, tables, polling, prompter, *this};
-    sim::RegisterModel model;
-    sim::FrameResponder drive{model};
-    bool driveOn = true;
+    AnsweringDrive drive;
+    sim::RegisterModel& model = drive.model;
+    bool& driveOn = drive.on;
 
     bool dialogVisible = false;
     QString label;
@@ -79,9 +70,6 @@ struct TransferRig : TransferView {
     QString list;
     int mainProgressHidden = 0;
     QList<bool> sequenceChanges;
-
-private:
-    qsizetype m_answered = 0;
 };
 
 // List lines of the read dialog for entries first..last (tab separated).
