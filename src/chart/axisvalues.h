@@ -4,13 +4,6 @@
 
 // Number handling shared by the chart windows' vertical axes.
 
-// The leading decimal number of a text box ("12.5abc" is 12.5, "-.5" is
-// -0.5); 0 when the text does not start with one.
-double LeadingNumber(const QString& text);
-
-// A number as plain decimal text, never with an exponent; 0 (also -0) is "0".
-QString PlainDecimal(double value);
-
 // A number rounded to the nearest 16-bit integer, ties to even, clamped to
 // the 16-bit range instead of overflowing.
 int RoundToInt16(double value);

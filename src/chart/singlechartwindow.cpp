@@ -1,6 +1,7 @@
 #include "singlechartwindow.h"
 
 #include "axisvalues.h"
+#include "valuecodec.h"
 #include "channels.h"
 
 #include <QApplication>
@@ -93,8 +94,8 @@ SingleChartWindow::SingleChartWindow(const std::array<double, 16>& channelValues
 
     // No channel has this number, so the first activation always sets up.
     LastShownSeries = kChannelCount + 3;
-    m_max->setText(PlainDecimal(m_axis.maximum));
-    m_min->setText(PlainDecimal(m_axis.minimum));
+    m_max->setText(ShortestDecimal(m_axis.maximum));
+    m_min->setText(ShortestDecimal(m_axis.minimum));
     m_major->setEditText(QStringLiteral("0") + QString::number(m_axis.majorDivisions));
     m_minor->setEditText(QStringLiteral("0") + QString::number(m_axis.minorDivisions));
     SamplingRunning = true;
@@ -281,18 +282,18 @@ void SingleChartWindow::CmdAuto_Click() {
 
 void SingleChartWindow::CmdManu_Click() {
     m_axis.automatic = false;
-    const double maximum = LeadingNumber(m_max->text());
-    const double minimum = LeadingNumber(m_min->text());
+    const double maximum = NumericValue(m_max->text());
+    const double minimum = NumericValue(m_min->text());
     m_axis.maximum = maximum;
     m_axis.minimum = minimum;
-    m_axis.majorDivisions = RoundToInt16(LeadingNumber(m_major->currentText()));
-    m_axis.minorDivisions = RoundToInt16(LeadingNumber(m_minor->currentText()));
+    m_axis.majorDivisions = RoundToInt16(NumericValue(m_major->currentText()));
+    m_axis.minorDivisions = RoundToInt16(NumericValue(m_minor->currentText()));
     redrawAxis();
-    m_max->setText(PlainDecimal(maximum));
-    m_min->setText(PlainDecimal(minimum));
+    m_max->setText(ShortestDecimal(maximum));
+    m_min->setText(ShortestDecimal(minimum));
     // The boxes never show an empty range, though the axis keeps what it was given.
     if (minimum >= maximum)
-        m_max->setText(PlainDecimal(minimum + 1));
+        m_max->setText(ShortestDecimal(minimum + 1));
     setAutomaticLook(false);
     m_chartView->setFocus();
 }

@@ -3,30 +3,53 @@
 #include "frames.h"
 #include "parameterfields.h"
 
-#include <QRegularExpression>
+#include <QLocale>
 
 #include <cmath>
 
 double NumericValue(const QString& text) {
-    qsizetype end = 0;
-    if (end < text.size() && text.at(end) == QLatin1Char('-'))
-        ++end;
-    while (end < text.size() && text.at(end).isDigit())
-        ++end;
-    if (end < text.size() && text.at(end) == QLatin1Char('.')) {
-        ++end;
-        while (end < text.size() && text.at(end).isDigit())
-            ++end;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
+        ++i;
+    bool digits = false;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && text.at(i) == u'.') {
+        ++i;
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    qsizetype end = i;
+    // An exponent counts only when digits follow it ("1e3" is 1000, "1e" is 1).
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text.at(j) == u'-' || text.at(j) == u'+'))
+            ++j;
+        if (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
+            while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128)
+                ++j;
+            end = j;
+        }
     }
     bool ok = false;
-    const double value = text.left(end).toDouble(&ok);
-    return ok ? value : 0.0;
+    const double value = text.mid(start, end - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 QString ShortestDecimal(double value) {
-    if (value == 0)
+    if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
-    return QString::number(value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 std::optional<QString> RangeRefusal(int fieldIndex, const QString& text) {

@@ -6,11 +6,13 @@
 #include <optional>
 
 // The numeric value of a text read the way a leading-number parser reads it:
-// an optional "-", digits, an optional "." and digits; reading stops at the
-// first other character, and nothing readable is 0.
+// leading spaces, an optional sign, digits, an optional "." and digits and an
+// optional exponent; reading stops at the first other character, and nothing
+// readable is 0. The range check and the encoding read a box the same way.
 double NumericValue(const QString& text);
 
-// The shortest decimal text of a number ("1.5", "-9.999", "50000").
+// The shortest decimal text of a number, never with an exponent ("1.5",
+// "-9.999", "50000"); 0 and -0 are "0".
 QString ShortestDecimal(double value);
 
 // The range message for a box text that the field refuses; nothing when the

@@ -26,6 +26,11 @@ void ValueCodecTest::numericValue_data() {
     QTest::newRow("bare minus") << "-" << 0.0;
     QTest::newRow("nothing readable") << "abc" << 0.0;
     QTest::newRow("empty") << "" << 0.0;
+    // A pasted text (the key filter lets none of these be typed) is read the same way by the range check and the encoding.
+    QTest::newRow("leading spaces") << "  5000" << 5000.0;
+    QTest::newRow("plus sign") << "+5" << 5.0;
+    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("exponent without digits") << "1e" << 1.0;
 }
 
 void ValueCodecTest::numericValue() {
