@@ -1,6 +1,7 @@
 #include "singlechartwindow.h"
 
 #include "axisvalues.h"
+#include "samplechart.h"
 #include "valuecodec.h"
 #include "channels.h"
 
@@ -108,21 +109,9 @@ SingleChartWindow::SingleChartWindow(const std::array<double, 16>& channelValues
 void SingleChartWindow::buildWidgets() {
     auto* chart = new QChart;
     chart->legend()->hide();
-    m_series = new QLineSeries(chart);
-    QList<QPointF> zeros;
-    for (int row = 1; row <= kRowCount; ++row)
-        zeros << QPointF(row, 0);
-    m_series->replace(zeros);
-    chart->addSeries(m_series);
-    auto* axisX = new QValueAxis(chart);
-    axisX->setRange(1, kRowCount);
-    axisX->setLabelFormat(QStringLiteral("%d"));
-    m_axisY = new QValueAxis(chart);
-    m_axisY->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_series->attachAxis(axisX);
-    m_series->attachAxis(m_axisY);
+    const SampleAxes axes = AddSampleAxes(chart, kRowCount);
+    m_axisY = axes.vertical;
+    m_series = AddZeroSeries(chart, axes, kRowCount);
 
     auto* frame2 = new QGroupBox(Text(kFrameChart), this);
     frame2->setObjectName(QStringLiteral("Frame2"));

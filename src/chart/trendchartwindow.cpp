@@ -4,6 +4,7 @@
 #include "channels.h"
 #include "channelselection.h"
 #include "linestate.h"
+#include "samplechart.h"
 #include "singlechartwindow.h"
 
 #include <QChart>
@@ -59,25 +60,10 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     connect(&Timer2, &QTimer::timeout, this, &TrendChartWindow::Timer2_Timer);
 
     auto* chart = new QChart;
-    auto* axisX = new QValueAxis(chart);
-    axisX->setRange(1, kRowCount);
-    axisX->setLabelFormat(QStringLiteral("%d"));
-    m_axisY = new QValueAxis(chart);
-    m_axisY->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(m_axisY, Qt::AlignLeft);
-
-    QList<QPointF> zeros;
-    for (int row = 1; row <= kRowCount; ++row)
-        zeros << QPointF(row, 0);
-    for (int k = 1; k <= kChannelCount; ++k) {
-        auto* plot = new QLineSeries(chart);
-        plot->replace(zeros);
-        chart->addSeries(plot);
-        plot->attachAxis(axisX);
-        plot->attachAxis(m_axisY);
-        m_series[static_cast<std::size_t>(k - 1)] = plot;
-    }
+    const SampleAxes axes = AddSampleAxes(chart, kRowCount);
+    m_axisY = axes.vertical;
+    for (int k = 1; k <= kChannelCount; ++k)
+        m_series[static_cast<std::size_t>(k - 1)] = AddZeroSeries(chart, axes, kRowCount);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->show();
     // Long channel names are shortened in the legend; hovering shows them whole.
