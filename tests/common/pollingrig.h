@@ -8,8 +8,7 @@
 #include "alarms.h"
 #include "channelselection.h"
 #include "directaccess.h"
-#include "fakeprompter.h"
-#include "fakeserialport.h"
+#include "fakeline.h"
 #include "answeringdrive.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
@@ -21,15 +20,14 @@
 #include <array>
 #include <functional>
 
-struct PollingRig : StatusView,
+struct PollingRig : FakeLine,
+                    StatusView,
                     PageRefreshView,
                     SelectionView,
                     AlarmView,
                     ParameterView,
                     DirectView {
     PollingRig() {
-        BuildRegisterTables(tables);
-        session.COM1_Click();
         selection.Option1_GotFocus(0);
         polling.setPageSection([this] { refresh.PageReplyStep(); });
         polling.setDirectSection([this] { direct.DirectReplyStep(); });
@@ -128,11 +126,6 @@ struct PollingRig : StatusView,
     void setHistoryRow(int row, const QString& text) override { historyRows[row] = text; }
     void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
-    FakeSerialPort port;
-    FakePrompter prompter;
-    LineState line;
-    RegisterTables tables;
-    SerialSession session{port, line, prompter, PortMap{}};
     PageRefresh refresh{line, session, tables, *this};
     ChannelSelection selection{line, *this};
     StatusPolling polling{line, session, tables, refresh, selection, *this};

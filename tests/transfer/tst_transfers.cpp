@@ -1,5 +1,4 @@
-#include "fakeprompter.h"
-#include "fakeserialport.h"
+#include "fakeline.h"
 #include "answeringdrive.h"
 #include "frames.h"
 #include "serialsession.h"
@@ -15,10 +14,8 @@ namespace {
 // Read-all and write-all on a fake line, with the simulated drive's
 // responder answering each frame before the next tick and a recording view
 // standing in for the progress dialog.
-struct TransferRig : TransferView {
+struct TransferRig : FakeLine, TransferView {
     TransferRig() {
-        BuildRegisterTables(tables);
-        session.COM1_Click();
         line.IsConnected = true;
         polling.start();
     }
@@ -50,11 +47,6 @@ struct TransferRig : TransferView {
     void hideProgress() override { ++mainProgressHidden; }
     void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
-    FakeSerialPort port;
-    FakePrompter prompter;
-    LineState line;
-    RegisterTables tables;
-    SerialSession session{port, line, prompter, PortMap{}};
     QTimer polling;
     ReadAll readAll{line, session, tables, polling, prompter, *this};
     WriteAll writeAll{line, session, tables, polling, prompter, *this};
