@@ -7,7 +7,6 @@
 #include "ptyendpoint.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -57,6 +56,8 @@ int main(int argc, char** argv) {
         // Help needs no display, only the program's name.
         QCoreApplication core(argc, argv);
         std::fputs(qPrintable(OptionsHelpText()), stdout);
+        std::printf("\nHelp page (F1): %s\n",
+                    qPrintable(HelpPagePath(QCoreApplication::applicationDirPath())));
         return 0;
     }
     if (!displayAvailable(rawArgs)) {
@@ -92,8 +93,7 @@ int main(int argc, char** argv) {
     QtSerialPort port;
     QtPrompter prompter;
     MainWindow window(port, prompter, ports,
-                      QDir(QApplication::applicationDirPath())
-                          .filePath(QStringLiteral("qxcomm-help.html")));
+                      HelpPagePath(QApplication::applicationDirPath()));
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -59,4 +61,16 @@ Options ParseOptions(const QStringList& args) {
 QString OptionsHelpText() {
     Parser p;
     return p.parser.helpText();
+}
+
+QString HelpPagePath(const QString& applicationDir) {
+    const QString name = QStringLiteral("qxcomm-help.html");
+    const QDir dir(applicationDir);
+    const QString beside = dir.filePath(name);
+    const QString installed =
+        QDir::cleanPath(dir.filePath(QStringLiteral("../share/qxcomm/") + name));
+    for (const QString& candidate : {beside, installed})
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return beside;
 }

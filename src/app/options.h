@@ -17,3 +17,9 @@ struct Options {
 // args as in QCoreApplication::arguments(), the program name first.
 Options ParseOptions(const QStringList& args);
 QString OptionsHelpText();
+
+// Where the help page is: beside the executable in a build tree, or in the
+// shared data folder of an installed program (<prefix>/bin/../share/qxcomm),
+// found relative to the executable so an unpacked or relocated tree works too.
+// Returns the first candidate that exists, else the one beside the executable.
+QString HelpPagePath(const QString& applicationDir);
