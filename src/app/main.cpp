@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "options.h"
+#include "portsettings.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
 #include "splashwindow.h"
@@ -25,10 +26,12 @@ QStringList argumentList(int argc, char** argv) {
 
 // Without a screen Qt would abort with a terse platform error; say what to do instead.
 bool displayAvailable(const QStringList& args) {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
-    return args.contains(QStringLiteral("-platform")) || args.contains(QStringLiteral("--platform"));
+    return args.contains(QStringLiteral("-platform")) ||
+           args.contains(QStringLiteral("--platform"));
 }
 
 // The pages ask for the classic Traditional Chinese face names; map them to
@@ -60,6 +63,12 @@ int main(int argc, char** argv) {
                     qPrintable(HelpPagePath(QCoreApplication::applicationDirPath())));
         return 0;
     }
+    if (rawArgs.contains(QStringLiteral("--list-ports"))) {
+        // Listing the ports needs no display either.
+        QCoreApplication core(argc, argv);
+        std::fputs(qPrintable(PortListText(SystemPortLister().ports())), stdout);
+        return 0;
+    }
     if (!displayAvailable(rawArgs)) {
         std::fputs("qxcomm: no display found (DISPLAY is not set); cannot open a window.\n"
                    "qxcomm: on a machine without a screen run it under xvfb-run, "
@@ -78,6 +87,8 @@ int main(int argc, char** argv) {
     installQtTranslation(app);
     installFontSubstitutes();
 
+    const QString settingsFile = DefaultPortSettingsFile();
+    PortAssignment assignment = StartupAssignment(settingsFile, options);
     PortMap ports = options.ports;
     std::unique_ptr<sim::PtyEndpoint> drive;
     if (options.simulate) {
@@ -88,12 +99,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         ports.com1 = drive->slavePath();
+        assignment.setIdentity(1, PortIdentity{ports.com1});
     }
 
     QtSerialPort port;
+    SystemPortLister lister;
     QtPrompter prompter;
-    MainWindow window(port, prompter, ports,
-                      HelpPagePath(QApplication::applicationDirPath()));
+    MainWindow window(port, prompter, ports, HelpPagePath(QApplication::applicationDirPath()));
+    window.usePortSetup(lister, assignment, settingsFile);
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -8,9 +8,14 @@
 // What the command line asks for.
 struct Options {
     PortMap ports;
+    // The device was given on the command line: it wins over the remembered one for this run.
+    bool com1Given = false;
+    bool com2Given = false;
     bool simulate = false; // COM1 is a simulated drive inside the program
     bool splash = true;    // the splash window opens the main window
     bool help = false;
+    // Print the serial ports and exit.
+    bool listPorts = false;
     QString error; // non-empty when the command line could not be understood
 };
 

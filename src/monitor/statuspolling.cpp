@@ -65,6 +65,13 @@ void StatusPolling::start() {
     LinkWasUp = false;
 }
 
+void StatusPolling::restartVersionRead() {
+    Timer1.stop();
+    VersionIndex = kFirstVersionEntry;
+    ReplyValue.clear();
+    Timer5.start();
+}
+
 void StatusPolling::send(const QString& frame) {
     m_session.send(frame);
 }
@@ -106,10 +113,7 @@ void StatusPolling::linkWatchdog() {
     countSilentTick();
     if (SilentTicks >= kLinkLostTicks && LinkWasUp) {
         // The drive has gone away: read its version again before polling resumes.
-        Timer1.stop();
-        VersionIndex = kFirstVersionEntry;
-        ReplyValue.clear();
-        Timer5.start();
+        restartVersionRead();
     }
 }
 

@@ -40,6 +40,8 @@ public:
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();
+    // The line has come back: read the version again before polling resumes.
+    void restartVersionRead();
 
     void Timer1_Timer();
     void Timer5_Timer();
