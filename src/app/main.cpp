@@ -1,3 +1,4 @@
+#include "language.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "portsettings.h"
@@ -9,8 +10,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -41,14 +40,6 @@ void installFontSubstitutes() {
                                {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
     QFont::insertSubstitutions(QStringLiteral("標楷體"),
                                {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
-}
-
-// Standard buttons read 是 / 否 / 確定 / 取消 like the rest of the program.
-void installQtTranslation(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_zh_TW"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(translator);
 }
 
 } // namespace
@@ -84,7 +75,10 @@ int main(int argc, char** argv) {
                      qPrintable(OptionsHelpText()));
         return 2;
     }
-    installQtTranslation(app);
+    // Standard buttons follow the interface: 是 / 否 in Chinese, Yes / No in English.
+    const Language language = ChooseLanguage(options.language, QLocale::system());
+    Translations translations;
+    translations.use(language);
     installFontSubstitutes();
 
     const QString settingsFile = DefaultPortSettingsFile();
@@ -105,7 +99,8 @@ int main(int argc, char** argv) {
     QtSerialPort port;
     SystemPortLister lister;
     QtPrompter prompter;
-    MainWindow window(port, prompter, ports, HelpPagePath(QApplication::applicationDirPath()));
+    MainWindow window(port, prompter, ports,
+                      HelpPagePath(QApplication::applicationDirPath(), language));
     window.usePortSetup(lister, assignment, settingsFile);
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,

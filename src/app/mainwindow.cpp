@@ -29,7 +29,10 @@
 namespace {
 
 const char* const kTabCaptions[7] = {
-    "狀態監控", "I/O監控", "系統參數", "位置參數", "速度參數", "扭力參數", "直接輸入",
+    QT_TRANSLATE_NOOP("MainWindow", "狀態監控"), QT_TRANSLATE_NOOP("MainWindow", "I/O監控"),
+    QT_TRANSLATE_NOOP("MainWindow", "系統參數"), QT_TRANSLATE_NOOP("MainWindow", "位置參數"),
+    QT_TRANSLATE_NOOP("MainWindow", "速度參數"), QT_TRANSLATE_NOOP("MainWindow", "扭力參數"),
+    QT_TRANSLATE_NOOP("MainWindow", "直接輸入"),
 };
 
 struct PanelDesign {
@@ -41,20 +44,32 @@ struct PanelDesign {
 constexpr int kLinkPanel = 5;
 
 const PanelDesign kPanels[5] = {
-    {"目前狀態：", 90, 0}, {"", 220, 1}, {"控制模式", 110, 0}, {"參數版本", 160, 0},
-    {"連線狀態", 90, 0},
+    {QT_TRANSLATE_NOOP("MainWindow", "目前狀態："), 90, 0},
+    {"", 220, 1},
+    {QT_TRANSLATE_NOOP("MainWindow", "控制模式"), 110, 0},
+    {QT_TRANSLATE_NOOP("MainWindow", "參數版本"), 160, 0},
+    {QT_TRANSLATE_NOOP("MainWindow", "連線狀態"), 90, 0},
 };
+
+// The source text of a caption stays with its menu or action, so that a
+// change of language can show it again in the new one.
+const char* const kSourceText = "sourceText";
+
+const char* const kPortChoice = QT_TRANSLATE_NOOP("MainWindow", "通訊埠選擇");
+const char* const kTitle = QT_TRANSLATE_NOOP("MainWindow", " QX通訊軟體");
 
 QAction* addItem(QMenu* menu, const char* name, const char* caption,
                  const QKeySequence& shortcut = {}) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    QAction* action = menu->addAction(MainWindow::tr(caption));
+    action->setProperty(kSourceText, QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     return action;
 }
 
 QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+    QMenu* menu = bar->addMenu(MainWindow::tr(caption));
+    menu->setProperty(kSourceText, QString::fromUtf8(caption));
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }
@@ -66,7 +81,7 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     : QMainWindow(parent), m_session(port, m_line, prompter, std::move(ports)),
       m_prompter(prompter), m_helpPath(std::move(helpPath)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral(" QX通訊軟體"));
+    setWindowTitle(tr(kTitle));
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -89,25 +104,57 @@ MainWindow::~MainWindow() {
     m_tabs->tabBar()->removeEventFilter(this);
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
+}
+
+// The window's own captions in the language installed now. The status
+// panels the polling has written keep their text until its next cycle
+// writes them again.
+void MainWindow::retranslate() {
+    setWindowTitle(tr(kTitle));
+    for (QObject* child : findChildren<QObject*>()) {
+        const QByteArray source = child->property(kSourceText).toString().toUtf8();
+        if (source.isEmpty())
+            continue;
+        if (auto* menu = qobject_cast<QMenu*>(child))
+            menu->setTitle(tr(source.constData()));
+        else if (auto* item = qobject_cast<QAction*>(child))
+            item->setText(tr(source.constData()));
+    }
+    for (int tab = 0; tab < m_tabs->count(); ++tab)
+        m_tabs->setTabText(tab, tr(kTabCaptions[tab]));
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        if (!m_panelWritten[i])
+            m_panels[i]->setText(tr(kPanels[i].text));
+    if (m_reconnector->waiting())
+        setPanelText(kLinkPanel, QString());
+}
+
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
-    QMenu* file = addMenu(bar, "File", "檔案(&F)");
-    QAction* read = addItem(file, "Read", "從QX讀取", QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* write = addItem(file, "Write", "寫入QX", QKeySequence(Qt::CTRL | Qt::Key_A));
+    QMenu* file = addMenu(bar, "File", QT_TR_NOOP("檔案(&F)"));
+    QAction* read =
+        addItem(file, "Read", QT_TR_NOOP("從QX讀取"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* write =
+        addItem(file, "Write", QT_TR_NOOP("寫入QX"), QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(read, &QAction::triggered, this, &MainWindow::Read_Click);
     connect(write, &QAction::triggered, this, &MainWindow::Write_Click);
     file->addSeparator()->setObjectName(QStringLiteral("Separate_Line_1"));
-    QAction* exit = addItem(file, "Exit", "離開", QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* exit = addItem(file, "Exit", QT_TR_NOOP("離開"), QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(exit, &QAction::triggered, this, &MainWindow::Exit_Click);
 
-    QMenu* view = addMenu(bar, "View", "檢視(&V)");
-    QAction* chart = addItem(view, "Chart", "圖表");
+    QMenu* view = addMenu(bar, "View", QT_TR_NOOP("檢視(&V)"));
+    QAction* chart = addItem(view, "Chart", QT_TR_NOOP("圖表"));
     connect(chart, &QAction::triggered, this, &MainWindow::Chart_Click);
-    QAction* alarmState = addItem(view, "Alarm_State", "Alarm狀況");
+    QAction* alarmState = addItem(view, "Alarm_State", QT_TR_NOOP("Alarm狀況"));
     connect(alarmState, &QAction::triggered, this, &MainWindow::Alarm_State_Click);
 
-    QMenu* select = addMenu(bar, "Select", "設定(&S)");
-    QMenu* communication = select->addMenu(QStringLiteral("通訊埠選擇"));
+    QMenu* select = addMenu(bar, "Select", QT_TR_NOOP("設定(&S)"));
+    QMenu* communication = select->addMenu(tr(kPortChoice));
+    communication->setProperty(kSourceText, QString::fromUtf8(kPortChoice));
     communication->setObjectName(QStringLiteral("Communication"));
     m_com1 = addItem(communication, "COM1", "COM1");
     m_com2 = addItem(communication, "COM2", "COM2");
@@ -125,14 +172,15 @@ void MainWindow::buildMenus() {
     });
     // The tooltips name the device behind each caption.
     communication->setToolTipsVisible(true);
-    QAction* portSettings = addItem(select, "PortSettings", "通訊埠設定…");
+    QAction* portSettings = addItem(select, "PortSettings", QT_TR_NOOP("通訊埠設定…"));
     connect(portSettings, &QAction::triggered, this, &MainWindow::PortSettings_Click);
 
-    QMenu* help = addMenu(bar, "Help", "說明(&H)");
-    QAction* description = addItem(help, "Description", "說明檔", QKeySequence(Qt::Key_F1));
+    QMenu* help = addMenu(bar, "Help", QT_TR_NOOP("說明(&H)"));
+    QAction* description =
+        addItem(help, "Description", QT_TR_NOOP("說明檔"), QKeySequence(Qt::Key_F1));
     connect(description, &QAction::triggered, this, &MainWindow::Description_Click);
     help->addSeparator()->setObjectName(QStringLiteral("SeparateLine_2"));
-    QAction* about = addItem(help, "About", "關於我們");
+    QAction* about = addItem(help, "About", QT_TR_NOOP("關於我們"));
     connect(about, &QAction::triggered, this, &MainWindow::About_Click);
 }
 
@@ -144,7 +192,9 @@ void MainWindow::buildToolbar() {
     const auto action = [this](const char* name) {
         return findChild<QAction*>(QString::fromLatin1(name));
     };
-    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    const auto icon = [this](QStyle::StandardPixmap pixmap) {
+        return style()->standardIcon(pixmap);
+    };
 
     // The toolbar buttons are the menu's own actions, so a command that is
     // unavailable is unavailable in both places at once.
@@ -158,8 +208,8 @@ void MainWindow::buildToolbar() {
     toolbar->addAction(action("Write"));
     toolbar->addSeparator();
     // Pressing the port button itself does nothing; its drop-down chooses the port.
-    QAction* portButton = toolbar->addAction(icon(QStyle::SP_DriveNetIcon),
-                                             QStringLiteral("通訊埠選擇"));
+    QAction* portButton = toolbar->addAction(icon(QStyle::SP_DriveNetIcon), tr(kPortChoice));
+    portButton->setProperty(kSourceText, QString::fromUtf8(kPortChoice));
     portButton->setObjectName(QStringLiteral("PortButton"));
     portButton->setMenu(findChild<QMenu*>(QStringLiteral("Communication")));
     if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(portButton)))
@@ -175,7 +225,7 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(QString::fromUtf8(kPanels[i].text), bar);
+        auto* panel = new QLabel(tr(kPanels[i].text), bar);
         panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(kPanels[i].minimumWidth);
@@ -201,7 +251,7 @@ void MainWindow::buildTabs() {
             page = m_ioPage;
         else if (tab != Tab::Direct)
             page = m_parameterPages->buildPage(tab, m_tabs);
-        m_tabs->addTab(page, QString::fromUtf8(kTabCaptions[tab]));
+        m_tabs->addTab(page, tr(kTabCaptions[tab]));
     }
     m_tabs->tabBar()->setObjectName(QStringLiteral("SSTab1.TabStrip"));
     m_tabs->tabBar()->installEventFilter(this);
@@ -239,8 +289,7 @@ void MainWindow::buildLogic() {
     connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
-    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
-            &MainWindow::focusTabStrip);
+    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
 }
@@ -278,7 +327,8 @@ bool MainWindow::tabStripKey(int key) {
     const int tab = currentTab();
     const bool parameterPage = tab >= Tab::System && tab <= Tab::Torque;
     if (key == Qt::Key_Escape && tab == Tab::Monitor) {
-        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))->setFocus(Qt::OtherFocusReason);
+        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))
+            ->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (key == Qt::Key_Escape && tab == Tab::Direct) {
@@ -343,12 +393,12 @@ void MainWindow::openFirstPort() {
     if (failure == SerialPort::Failure::None)
         return;
     const QString text = m_session.openFailureText(1, failure);
-    const QString title = QStringLiteral("錯誤訊息");
+    const QString title = tr("錯誤訊息");
     if (failure != SerialPort::Failure::NotFound) {
         m_prompter.message(title, text, Prompter::Icon::Critical);
         return;
     }
-    if (m_prompter.confirm(title, text + QStringLiteral("\n\n要現在開啟通訊埠設定嗎？"),
+    if (m_prompter.confirm(title, text + tr("\n\n要現在開啟通訊埠設定嗎？"),
                            Prompter::Icon::Critical))
         PortSettings_Click();
 }
@@ -384,8 +434,8 @@ void MainWindow::applyPortSettings() {
             continue;
         m_portAssignment.setIdentity(number, *choice);
         if (!m_portSettingsFile.isEmpty() && !SavePortIdentity(m_portSettingsFile, number, *choice))
-            m_prompter.message(QStringLiteral("錯誤訊息"),
-                               QStringLiteral("無法儲存通訊埠設定：\n%1").arg(m_portSettingsFile),
+            m_prompter.message(tr("錯誤訊息"),
+                               tr("無法儲存通訊埠設定：\n%1").arg(m_portSettingsFile),
                                Prompter::Icon::Critical);
         const QString found = FindDevice(*choice, *m_portLister);
         m_session.setDevice(number, found.isEmpty() ? choice->path : found);
@@ -408,8 +458,9 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     // While the device of a failed port is awaited the link panel says so,
     // whatever the watchdog makes of the silent line meanwhile.
     const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
-    const QString shown = awaiting ? QStringLiteral("重新連線中…") : text;
+    const QString shown = awaiting ? tr("重新連線中…") : text;
     m_panels[static_cast<std::size_t>(panel - 1)]->setText(shown);
+    m_panelWritten[static_cast<std::size_t>(panel - 1)] = true;
 }
 
 QString MainWindow::panelText(int panel) const {
@@ -420,8 +471,7 @@ void MainWindow::Description_Click() {
     if (!m_help)
         m_help = new HelpWindow(this);
     if (!m_help->load(m_helpPath)) {
-        m_prompter.message(QStringLiteral("錯誤訊息"),
-                           QStringLiteral("找不到說明檔：\n%1").arg(m_helpPath),
+        m_prompter.message(tr("錯誤訊息"), tr("找不到說明檔：\n%1").arg(m_helpPath),
                            Prompter::Icon::Critical);
         return;
     }

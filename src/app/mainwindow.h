@@ -98,8 +98,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -170,6 +172,7 @@ private:
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<PortSettingsDialog> m_portDialog;
     std::array<QLabel*, 5> m_panels{};
+    std::array<bool, 5> m_panelWritten{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;
     QTabWidget* m_tabs = nullptr;

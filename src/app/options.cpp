@@ -16,11 +16,17 @@ struct Parser {
                             QStringLiteral("PATH")};
     QCommandLineOption simulate{QStringLiteral("simulate"),
                                 QStringLiteral("Put a simulated drive behind COM1.")};
-    QCommandLineOption noSplash{QStringLiteral("no-splash"),
-                                QStringLiteral("Open the main window at once, without the splash window.")};
+    QCommandLineOption noSplash{
+        QStringLiteral("no-splash"),
+        QStringLiteral("Open the main window at once, without the splash window.")};
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
                                  QStringLiteral("List the serial ports as the port settings show "
                                                 "them, and exit.")};
+    QCommandLineOption lang{QStringLiteral("lang"),
+                            QStringLiteral("Interface language: zh_TW (Traditional Chinese) or en "
+                                           "(English). Without it the interface is Chinese unless "
+                                           "the locale names another language."),
+                            QStringLiteral("LANG")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -28,7 +34,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, noSplash, listPorts, help});
+        parser.addOptions({com1, com2, simulate, noSplash, listPorts, lang, help});
     }
 };
 
@@ -44,8 +50,8 @@ Options ParseOptions(const QStringList& args) {
         return options;
     }
     if (!p.parser.positionalArguments().isEmpty()) {
-        options.error = QStringLiteral("Unexpected argument: %1")
-                            .arg(p.parser.positionalArguments().first());
+        options.error =
+            QStringLiteral("Unexpected argument: %1").arg(p.parser.positionalArguments().first());
         return options;
     }
     options.help = p.parser.isSet(p.help);
@@ -58,6 +64,12 @@ Options ParseOptions(const QStringList& args) {
         options.ports.com1 = p.parser.value(p.com1);
     if (options.com2Given)
         options.ports.com2 = p.parser.value(p.com2);
+    if (p.parser.isSet(p.lang)) {
+        options.language = LanguageNamed(p.parser.value(p.lang));
+        if (!options.language)
+            options.error =
+                QStringLiteral("--lang takes zh_TW or en, not \"%1\".").arg(p.parser.value(p.lang));
+    }
     if (options.simulate && p.parser.isSet(p.com1))
         options.error = QStringLiteral("--simulate puts the simulated drive on COM1; "
                                        "it cannot be combined with --com1.");
@@ -69,8 +81,9 @@ QString OptionsHelpText() {
     return p.parser.helpText();
 }
 
-QString HelpPagePath(const QString& applicationDir) {
-    const QString name = QStringLiteral("qxcomm-help.html");
+QString HelpPagePath(const QString& applicationDir, Language language) {
+    const QString name = language == Language::English ? QStringLiteral("qxcomm-help_en.html")
+                                                       : QStringLiteral("qxcomm-help.html");
     const QDir dir(applicationDir);
     const QString beside = dir.filePath(name);
     const QString installed =

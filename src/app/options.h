@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language.h"
 #include "portmap.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct Options {
     bool help = false;
     // Print the serial ports and exit.
     bool listPorts = false;
+    // --lang; without it the locale decides.
+    std::optional<Language> language;
     QString error; // non-empty when the command line could not be understood
 };
 
@@ -27,4 +30,5 @@ QString OptionsHelpText();
 // shared data folder of an installed program (<prefix>/bin/../share/qxcomm),
 // found relative to the executable so an unpacked or relocated tree works too.
 // Returns the first candidate that exists, else the one beside the executable.
-QString HelpPagePath(const QString& applicationDir);
+// The English page is qxcomm-help_en.html beside the Chinese one.
+QString HelpPagePath(const QString& applicationDir, Language language = Language::Chinese);

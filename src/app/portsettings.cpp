@@ -3,6 +3,7 @@
 #include "options.h"
 #include "portmap.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -84,8 +85,10 @@ PortAssignment StartupAssignment(const QString& file, const Options& options) {
 }
 
 QStringList PortColumnTitles() {
-    return {QStringLiteral("裝置"), QStringLiteral("說明"), QStringLiteral("製造商"),
-            QStringLiteral("序號")};
+    return {QCoreApplication::translate("PortSettings", "裝置"),
+            QCoreApplication::translate("PortSettings", "說明"),
+            QCoreApplication::translate("PortSettings", "製造商"),
+            QCoreApplication::translate("PortSettings", "序號")};
 }
 
 QStringList PortRow(const PortInfo& port) {
@@ -109,6 +112,6 @@ QString PortListText(const QList<PortInfo>& ports) {
         text += line.trimmed() + QLatin1Char('\n');
     }
     if (ports.isEmpty())
-        text += QStringLiteral("（沒有找到序列埠）\n");
+        text += QCoreApplication::translate("PortSettings", "（沒有找到序列埠）\n");
     return text;
 }

@@ -15,16 +15,16 @@ PortSettingsDialog::PortSettingsDialog(const PortLister& lister, const PortAssig
                                        QWidget* parent)
     : QDialog(parent), m_lister(lister), m_current(current) {
     setObjectName(QStringLiteral("PortSettings"));
-    setWindowTitle(QStringLiteral("通訊埠設定"));
+    setWindowTitle(tr("通訊埠設定"));
     auto* layout = new QVBoxLayout(this);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("PortList"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels(PortColumnTitles());
-    m_list->setAccessibleName(QStringLiteral("序列埠清單"));
+    m_list->setAccessibleName(tr("序列埠清單"));
     layout->addWidget(m_list, 1);
-    auto* refreshButton = new QPushButton(QStringLiteral("重新整理"), this);
+    auto* refreshButton = new QPushButton(tr("重新整理"), this);
     refreshButton->setObjectName(QStringLiteral("Refresh"));
     connect(refreshButton, &QPushButton::clicked, this, &PortSettingsDialog::refresh);
     layout->addWidget(refreshButton, 0, Qt::AlignLeft);
@@ -36,7 +36,7 @@ PortSettingsDialog::PortSettingsDialog(const PortLister& lister, const PortAssig
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(24);
-        form->addRow(QStringLiteral("%1：").arg(PortCaption(number)), box);
+        form->addRow(tr("%1：").arg(PortCaption(number)), box);
         m_boxes[number - 1] = box;
     }
     layout->addLayout(form);

@@ -1,14 +1,15 @@
 #include "singlechartwindow.h"
 
 #include "axisvalues.h"
+#include "channels.h"
 #include "samplechart.h"
 #include "valuecodec.h"
-#include "channels.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,19 +28,19 @@
 namespace {
 
 // The window's texts, together for review.
-const char* const kFrameChart = "圖表";
-const char* const kTimingLabel = "速 度";
-const char* const kFrameAxis = "座標軸設定";
-const char* const kMaxLabel = "Y軸座標最大值：";
-const char* const kMinLabel = "Y軸座標最小值：";
-const char* const kMajorLabel = "主要間隔數：";
-const char* const kMinorLabel = "次要間隔數：";
-const char* const kManual = "手動設定";
-const char* const kAutomatic = "自動設定";
-const char* const kClear = "清除";
-const char* const kClearTip = "清除曲線,重新抓取資料";
-const char* const kRunning = "模式：啟動";
-const char* const kPaused = "模式：暫停";
+const char* const kFrameChart = QT_TRANSLATE_NOOP("SingleChartWindow", "圖表");
+const char* const kTimingLabel = QT_TRANSLATE_NOOP("SingleChartWindow", "速 度");
+const char* const kFrameAxis = QT_TRANSLATE_NOOP("SingleChartWindow", "座標軸設定");
+const char* const kMaxLabel = QT_TRANSLATE_NOOP("SingleChartWindow", "Y軸座標最大值：");
+const char* const kMinLabel = QT_TRANSLATE_NOOP("SingleChartWindow", "Y軸座標最小值：");
+const char* const kMajorLabel = QT_TRANSLATE_NOOP("SingleChartWindow", "主要間隔數：");
+const char* const kMinorLabel = QT_TRANSLATE_NOOP("SingleChartWindow", "次要間隔數：");
+const char* const kManual = QT_TRANSLATE_NOOP("SingleChartWindow", "手動設定");
+const char* const kAutomatic = QT_TRANSLATE_NOOP("SingleChartWindow", "自動設定");
+const char* const kClear = QT_TRANSLATE_NOOP("SingleChartWindow", "清除");
+const char* const kClearTip = QT_TRANSLATE_NOOP("SingleChartWindow", "清除曲線,重新抓取資料");
+const char* const kRunning = QT_TRANSLATE_NOOP("SingleChartWindow", "模式：啟動");
+const char* const kPaused = QT_TRANSLATE_NOOP("SingleChartWindow", "模式：暫停");
 
 // The axis mode shows on the buttons and in the manual inputs.
 const QColor kHighlightedButton(255, 128, 128);
@@ -54,8 +55,8 @@ constexpr int kMillisecondsPerStep = 5;
 constexpr int kMostMajorDivisions = 100;
 constexpr int kMostMinorDivisions = 10;
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+QString Text(const char* source) {
+    return QCoreApplication::translate("SingleChartWindow", source);
 }
 
 void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
@@ -206,7 +207,7 @@ void SingleChartWindow::Form_Activate() {
         m_selectedSeries > kChannelCount)
         return;
     LastShownSeries = m_selectedSeries;
-    setWindowTitle(QString::fromUtf8(Channel(m_selectedSeries - 1).caption));
+    setWindowTitle(ChannelCaption(m_selectedSeries - 1));
     // The readout is announced by the name of the channel it shows.
     m_value->setAccessibleName(windowTitle());
     CmdClear_Click();

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kCaption = "圖表";
+const char* const kCaption = QT_TRANSLATE_NOOP("TrendChartWindow", "圖表");
 
 // Fourteen colours that stay apart from each other on a white plot; the
 // chart theme alone would repeat its five colours.
@@ -50,7 +50,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
       m_line(line) {
     setObjectName(QStringLiteral("Form4"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(tr(kCaption));
     resize(860, 520);
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(1000);
@@ -70,7 +70,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     chart->legend()->setShowToolTips(true);
     for (int k = 1; k <= kChannelCount; ++k) {
         QLineSeries* plot = series(k);
-        plot->setName(QString::fromUtf8(Channel(k - 1).caption));
+        plot->setName(ChannelCaption(k - 1));
         QPen pen(kSeriesColours[static_cast<std::size_t>(k - 1)]);
         // A wider line is easier to hit when selecting it.
         pen.setWidthF(2);
@@ -84,7 +84,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
 
     m_view = new QChartView(chart, this);
     m_view->setObjectName(QStringLiteral("MSChart1"));
-    m_view->setAccessibleName(QString::fromUtf8(kCaption));
+    m_view->setAccessibleName(tr(kCaption));
     m_view->setRenderHint(QPainter::Antialiasing);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

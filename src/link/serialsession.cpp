@@ -2,10 +2,9 @@
 
 #include "prompter.h"
 
-SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
-                             PortMap ports, QObject* parent)
-    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
-      m_ports(std::move(ports)) {
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
+                             QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
     connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
     connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
 }
@@ -15,7 +14,7 @@ void SerialSession::choosePort(int number) {
         return;
     const SerialPort::Failure failure = openQuietly(number);
     if (failure != SerialPort::Failure::None)
-        m_prompter.message(QStringLiteral("錯誤訊息"), openFailureText(number, failure),
+        m_prompter.message(tr("錯誤訊息"), openFailureText(number, failure),
                            Prompter::Icon::Critical);
 }
 
@@ -84,7 +83,7 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
     // Whoever waits for the device to come back starts before the message,
     // which stays up until the user dismisses it.
     emit portFailed(number);
-    m_prompter.message(QStringLiteral("錯誤訊息"),
+    m_prompter.message(tr("錯誤訊息"),
                        PortFailureText(number, m_ports.device(number), failure, systemText, true),
                        Prompter::Icon::Critical);
 }
@@ -92,29 +91,29 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
 static QString failureReason(SerialPort::Failure failure, const QString& systemText) {
     switch (failure) {
     case SerialPort::Failure::NotFound:
-        return QStringLiteral("找不到這個裝置。請確認轉接器已接上，"
-                              "或在「設定」→「通訊埠設定…」指定正確的裝置。");
+        return SerialSession::tr("找不到這個裝置。請確認轉接器已接上，"
+                                 "或在「設定」→「通訊埠設定…」指定正確的裝置。");
     case SerialPort::Failure::PermissionDenied:
-        return QStringLiteral("沒有使用這個裝置的權限。請將使用者加入 dialout 群組"
-                              "（sudo usermod -aG dialout 使用者名稱），重新登入後再試。");
+        return SerialSession::tr("沒有使用這個裝置的權限。請將使用者加入 dialout 群組"
+                                 "（sudo usermod -aG dialout 使用者名稱），重新登入後再試。");
     case SerialPort::Failure::Busy:
-        return QStringLiteral("這個裝置正被其他程式使用中。請先關閉該程式再試。");
+        return SerialSession::tr("這個裝置正被其他程式使用中。請先關閉該程式再試。");
     case SerialPort::Failure::Unplugged:
-        return QStringLiteral("裝置已無法存取，可能是轉接器被拔除。");
+        return SerialSession::tr("裝置已無法存取，可能是轉接器被拔除。");
     case SerialPort::Failure::None:
     case SerialPort::Failure::Other:
         break;
     }
-    return QStringLiteral("系統訊息：%1").arg(systemText);
+    return SerialSession::tr("系統訊息：%1").arg(systemText);
 }
 
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
                         const QString& systemText, bool duringUse) {
-    const QString port = QStringLiteral("%1（%2）").arg(PortCaption(number), device);
+    const QString port = SerialSession::tr("%1（%2）").arg(PortCaption(number), device);
     const QString reason = failureReason(failure, systemText);
     if (!duringUse)
-        return QStringLiteral("無法開啟通訊埠 %1。\n%2").arg(port, reason);
-    return QStringLiteral("通訊埠 %1 發生錯誤，已關閉。\n%2\n"
-                          "裝置接回後會自動重新連線。")
+        return SerialSession::tr("無法開啟通訊埠 %1。\n%2").arg(port, reason);
+    return SerialSession::tr("通訊埠 %1 發生錯誤，已關閉。\n%2\n"
+                             "裝置接回後會自動重新連線。")
         .arg(port, reason);
 }

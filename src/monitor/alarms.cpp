@@ -3,13 +3,27 @@
 #include "frames.h"
 #include "serialsession.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Codes 7 and 10 and everything from 15 up have no text.
 const char* const kAlarmTexts[15] = {
-    "正常",   "主迴路電壓不足",  "回生異常(電壓過高)", "過負載",   "IPM異常",
-    "編碼器異常(ABZ)", "溫度異常(Over heat)", nullptr, "記憶體異常", "緊急停止",
-    nullptr,  "位置偏差過大",    "過速度",             "CPU異常",  "驅動禁止異常",
+    QT_TRANSLATE_NOOP("Alarms", "正常"),
+    QT_TRANSLATE_NOOP("Alarms", "主迴路電壓不足"),
+    QT_TRANSLATE_NOOP("Alarms", "回生異常(電壓過高)"),
+    QT_TRANSLATE_NOOP("Alarms", "過負載"),
+    QT_TRANSLATE_NOOP("Alarms", "IPM異常"),
+    QT_TRANSLATE_NOOP("Alarms", "編碼器異常(ABZ)"),
+    QT_TRANSLATE_NOOP("Alarms", "溫度異常(Over heat)"),
+    nullptr,
+    QT_TRANSLATE_NOOP("Alarms", "記憶體異常"),
+    QT_TRANSLATE_NOOP("Alarms", "緊急停止"),
+    nullptr,
+    QT_TRANSLATE_NOOP("Alarms", "位置偏差過大"),
+    QT_TRANSLATE_NOOP("Alarms", "過速度"),
+    QT_TRANSLATE_NOOP("Alarms", "CPU異常"),
+    QT_TRANSLATE_NOOP("Alarms", "驅動禁止異常"),
 };
 
 constexpr int kFirstHistoryEntry = 81; // register 0x80
@@ -20,12 +34,11 @@ constexpr int kEndHistoryEntry = 86;   // one past register 0x84
 std::optional<QString> AlarmText(int code) {
     if (code < 0 || code >= 15 || !kAlarmTexts[code])
         return std::nullopt;
-    return QString::fromUtf8(kAlarmTexts[code]);
+    return QCoreApplication::translate("Alarms", kAlarmTexts[code]);
 }
 
-AlarmHistory::AlarmHistory(LineState& line, SerialSession& session,
-                           const RegisterTables& tables, QTimer& pollingTimer, AlarmView& view,
-                           QObject* parent)
+AlarmHistory::AlarmHistory(LineState& line, SerialSession& session, const RegisterTables& tables,
+                           QTimer& pollingTimer, AlarmView& view, QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_tables(tables),
       m_pollingTimer(pollingTimer), m_view(view) {
     Timer4.setObjectName(QStringLiteral("Timer4"));
@@ -90,7 +103,7 @@ void AlarmHistory::Command2_Click() {
     if (m_line.SequenceRunning)
         return;
     for (int row = 0; row < 10; ++row)
-        m_view.setHistoryRow(row, QStringLiteral("正常"));
+        m_view.setHistoryRow(row, *AlarmText(0));
     for (int address = 0x80; address <= 0x84; ++address)
         m_session.send(WriteFrameFor(address, 0));
 }

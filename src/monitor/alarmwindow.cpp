@@ -8,9 +8,16 @@
 namespace {
 
 const char* const kRowNames[10] = {
-    "前一次Alarn的名稱", "前二次Alarn的名稱", "前三次Alarn的名稱", "前四次Alarn的名稱",
-    "前五次Alarn的名稱", "前六次Alarn的名稱", "前七次Alarn的名稱", "前八次Alarn的名稱",
-    "前九次Alarn的名稱", "前十次Alarn的名稱",
+    QT_TRANSLATE_NOOP("AlarmWindow", "前一次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前二次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前三次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前四次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前五次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前六次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前七次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前八次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前九次Alarn的名稱"),
+    QT_TRANSLATE_NOOP("AlarmWindow", "前十次Alarn的名稱"),
 };
 
 } // namespace
@@ -19,12 +26,12 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Alarm"));
     auto* grid = new QGridLayout(this);
-    auto* header = new QLabel(QStringLiteral("Alarm 的 名 稱"), this);
+    auto* header = new QLabel(tr("Alarm 的 名 稱"), this);
     header->setObjectName(QStringLiteral("Label1"));
     header->setAlignment(Qt::AlignCenter);
     grid->addWidget(header, 0, 1);
     for (int row = 0; row < 10; ++row) {
-        auto* name = new QLabel(QString::fromUtf8(kRowNames[row]), this);
+        auto* name = new QLabel(tr(kRowNames[row]), this);
         name->setObjectName(QStringLiteral("Label2(%1)").arg(row));
         auto* text = new QLabel(this);
         text->setObjectName(QStringLiteral("Label3(%1)").arg(row));
@@ -35,9 +42,9 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         grid->addWidget(text, row + 1, 1);
         m_rows[static_cast<std::size_t>(row)] = text;
     }
-    auto* ok = new QPushButton(QStringLiteral("確定"), this);
+    auto* ok = new QPushButton(tr("確定"), this);
     ok->setObjectName(QStringLiteral("Command1"));
-    auto* clear = new QPushButton(QStringLiteral("清除"), this);
+    auto* clear = new QPushButton(tr("清除"), this);
     clear->setObjectName(QStringLiteral("Command2"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

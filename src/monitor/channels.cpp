@@ -2,6 +2,8 @@
 
 #include "frames.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -15,26 +17,30 @@ constexpr double kLoad = 1.0 / 10.0;
 constexpr double kRaw = 0;
 
 const std::array<MonitorChannel, kChannelCount> kChannels = {{
-    {"現在速度值", "R502E9", kSpeed, "  rpm"},
-    {"現在扭力", "R503EA", kTorque, "  %"},
-    {"回生負荷率", "R515ED", kLoad, "  %"},
-    {"實效負荷率", "R516EE", kLoad, "  %"},
-    {"最高負荷率", "R517EF", kLoad, "  %"},
-    {"速度指令值", "R505EC", kSpeed, "  rpm"},
-    {"速度指令電壓", "R50AF8", kVolt, "  V"},
-    {"扭力指令電壓", "R50BF9", kVolt, "  V"},
-    {"外部限制速度", "R50DFB", kSpeed, "  rpm"},
-    {"外部限制扭力(正)", "R50EFC", kTorque, "  %"},
-    {"外部限制扭力(負)", "R50FFD", kTorque, "  %"},
-    {"位置偏差累積量", "L506E7", kRaw, "  pulse"},
-    {"指令脈波累積量", "L508E9", kRaw, "  pulse"},
-    {"編碼器脈波累積量", "L513E5", kRaw, "  pulse"},
+    {QT_TRANSLATE_NOOP("Channels", "現在速度值"), "R502E9", kSpeed, "  rpm"},
+    {QT_TRANSLATE_NOOP("Channels", "現在扭力"), "R503EA", kTorque, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "回生負荷率"), "R515ED", kLoad, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "實效負荷率"), "R516EE", kLoad, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "最高負荷率"), "R517EF", kLoad, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "速度指令值"), "R505EC", kSpeed, "  rpm"},
+    {QT_TRANSLATE_NOOP("Channels", "速度指令電壓"), "R50AF8", kVolt, "  V"},
+    {QT_TRANSLATE_NOOP("Channels", "扭力指令電壓"), "R50BF9", kVolt, "  V"},
+    {QT_TRANSLATE_NOOP("Channels", "外部限制速度"), "R50DFB", kSpeed, "  rpm"},
+    {QT_TRANSLATE_NOOP("Channels", "外部限制扭力(正)"), "R50EFC", kTorque, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "外部限制扭力(負)"), "R50FFD", kTorque, "  %"},
+    {QT_TRANSLATE_NOOP("Channels", "位置偏差累積量"), "L506E7", kRaw, "  pulse"},
+    {QT_TRANSLATE_NOOP("Channels", "指令脈波累積量"), "L508E9", kRaw, "  pulse"},
+    {QT_TRANSLATE_NOOP("Channels", "編碼器脈波累積量"), "L513E5", kRaw, "  pulse"},
 }};
 
 } // namespace
 
 const MonitorChannel& Channel(int channel) {
     return kChannels.at(static_cast<std::size_t>(channel));
+}
+
+QString ChannelCaption(int channel) {
+    return QCoreApplication::translate("Channels", Channel(channel).caption);
 }
 
 QString FormatTwoDecimals(double value) {

@@ -15,6 +15,8 @@ struct MonitorChannel {
 constexpr int kChannelCount = 14;
 
 const MonitorChannel& Channel(int channel);
+// The caption in the interface language.
+QString ChannelCaption(int channel);
 
 // The number format with at least one integer digit and exactly two
 // decimals, half away from zero ("-6000.00", "0.05").

@@ -11,8 +11,8 @@
 IoPage::IoPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Frame1(2)"));
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(buildFrame(QStringLiteral("輸入信號"), InputSignals()), 1);
-    layout->addWidget(buildFrame(QStringLiteral("輸出信號"), OutputSignals()), 1);
+    layout->addWidget(buildFrame(tr("輸入信號"), InputSignals()), 1);
+    layout->addWidget(buildFrame(tr("輸出信號"), OutputSignals()), 1);
     layout->setAlignment(Qt::AlignTop);
 }
 
@@ -21,7 +21,7 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
     auto* grid = new QGridLayout(frame);
     for (int bit = 0; bit < word.bits.size(); ++bit) {
         const SignalRow& row = word.bits.at(bit);
-        auto* name = new QLabel(QString::fromUtf8(row.name), frame);
+        auto* name = new QLabel(SignalName(row), frame);
         auto* state = new QLabel(frame);
         const int label = word.firstLabel + bit;
         state->setObjectName(QStringLiteral("Label1(%1)").arg(label));

@@ -17,6 +17,8 @@ struct SignalWord {
 };
 
 const SignalWord& InputSignals();
+// The name label in the interface language.
+QString SignalName(const SignalRow& row);
 const SignalWord& OutputSignals();
 
 // How one state label shows its bit.

@@ -32,7 +32,7 @@ QWidget* MonitorPage::buildChannelGrid() {
     layout->setColumnStretch(4, 1);
     for (int c = 0; c < kChannelCount; ++c) {
         const int box = c + 1;
-        auto* check = new QCheckBox(QString::fromUtf8(Channel(c).caption), grid);
+        auto* check = new QCheckBox(ChannelCaption(c), grid);
         check->setObjectName(QStringLiteral("Check1(%1)").arg(box));
         auto* value = new QLabel(grid);
         value->setObjectName(QStringLiteral("Label1(%1)").arg(300 + box));
@@ -57,9 +57,9 @@ QWidget* MonitorPage::buildChannelGrid() {
         m_boxes[static_cast<std::size_t>(box)] = check;
         m_values[static_cast<std::size_t>(box)] = value;
     }
-    const char* const captions[2] = {"選取全部", "取消全部"};
+    const char* const captions[2] = {QT_TR_NOOP("選取全部"), QT_TR_NOOP("取消全部")};
     for (int option = 0; option < 2; ++option) {
-        auto* radio = new QRadioButton(QString::fromUtf8(captions[option]), grid);
+        auto* radio = new QRadioButton(tr(captions[option]), grid);
         radio->setObjectName(QStringLiteral("Option1(%1)").arg(option));
         // The options are set by their focus handler alone; a click or the
         // space bar must not toggle them on their own.
@@ -103,7 +103,8 @@ QPushButton* MonitorPage::cornerSquare(bool orange) {
     square->setFixedSize(25, 25); // 375 twips
     square->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid gray; background-color: %1; }")
-            .arg(orange ? QStringLiteral("rgb(255, 192, 128)") : QStringLiteral("rgb(255, 255, 128)")));
+            .arg(orange ? QStringLiteral("rgb(255, 192, 128)")
+                        : QStringLiteral("rgb(255, 255, 128)")));
     connect(square, &QPushButton::clicked, this, [this, index] {
         if (m_selection)
             m_selection->Command1_Click(index);

@@ -8,6 +8,8 @@
 #include "pagerefresh.h"
 #include "serialsession.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kLinkLostTicks = 10;
@@ -20,11 +22,11 @@ enum Panel { AlarmPanel = 2, ModePanel = 3, VersionPanel = 4, LinkPanel = 5 };
 QString modeText(int mode) {
     switch (mode) {
     case 0:
-        return QStringLiteral("速度模式");
+        return QCoreApplication::translate("StatusPolling", "速度模式");
     case 1:
-        return QStringLiteral("位置模式");
+        return QCoreApplication::translate("StatusPolling", "位置模式");
     case 2:
-        return QStringLiteral("扭力模式");
+        return QCoreApplication::translate("StatusPolling", "扭力模式");
     default:
         return {};
     }
@@ -96,15 +98,14 @@ void StatusPolling::Timer1_Timer() {
     if (m_line.DirectReadPending) {
         if (m_directSection)
             m_directSection();
-    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive &&
-               !m_line.PageReadActive) {
+    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive && !m_line.PageReadActive) {
         m_line.PollBusy = false;
     }
 }
 
 void StatusPolling::linkWatchdog() {
     if (!m_line.ReceiveBuffer.isEmpty()) {
-        m_view.setPanelText(LinkPanel, QStringLiteral("連線中"));
+        m_view.setPanelText(LinkPanel, tr("連線中"));
         SilentTicks = 0;
         m_line.IsConnected = true;
         LinkWasUp = true;
@@ -122,7 +123,7 @@ void StatusPolling::linkWatchdog() {
 void StatusPolling::countSilentTick() {
     ++SilentTicks;
     if (SilentTicks >= kLinkLostTicks) {
-        m_view.setPanelText(LinkPanel, QStringLiteral("未連線"));
+        m_view.setPanelText(LinkPanel, tr("未連線"));
         m_line.IsConnected = false;
     }
     if (SilentTicks == kSilentTicksCeiling)

@@ -5,6 +5,8 @@
 #include "serialsession.h"
 #include "valuecodec.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct AddressRange {
@@ -14,19 +16,17 @@ struct AddressRange {
 };
 
 const AddressRange kAddressClasses[] = {
-    {0x00, 0x03, AddressClass::Readable},   {0x04, 0x04, AddressClass::Reserved},
-    {0x05, 0x05, AddressClass::Readable},   {0x06, 0x06, AddressClass::LongReadable},
-    {0x07, 0x07, AddressClass::PairHalf},   {0x08, 0x08, AddressClass::LongReadable},
-    {0x09, 0x09, AddressClass::PairHalf},   {0x0A, 0x12, AddressClass::Readable},
+    {0x00, 0x03, AddressClass::Readable},     {0x04, 0x04, AddressClass::Reserved},
+    {0x05, 0x05, AddressClass::Readable},     {0x06, 0x06, AddressClass::LongReadable},
+    {0x07, 0x07, AddressClass::PairHalf},     {0x08, 0x08, AddressClass::LongReadable},
+    {0x09, 0x09, AddressClass::PairHalf},     {0x0A, 0x12, AddressClass::Readable},
     {0x13, 0x13, AddressClass::LongReadable}, {0x14, 0x14, AddressClass::PairHalf},
-    {0x15, 0x17, AddressClass::Readable},   {0x18, 0x27, AddressClass::Reserved},
-    {0x28, 0x28, AddressClass::WriteOnly},  {0x29, 0x2F, AddressClass::Reserved},
-    {0x30, 0x75, AddressClass::Readable},   {0x76, 0x7E, AddressClass::Reserved},
-    {0x7F, 0x84, AddressClass::Readable},   {0x85, 0xA7, AddressClass::Reserved},
+    {0x15, 0x17, AddressClass::Readable},     {0x18, 0x27, AddressClass::Reserved},
+    {0x28, 0x28, AddressClass::WriteOnly},    {0x29, 0x2F, AddressClass::Reserved},
+    {0x30, 0x75, AddressClass::Readable},     {0x76, 0x7E, AddressClass::Reserved},
+    {0x7F, 0x84, AddressClass::Readable},     {0x85, 0xA7, AddressClass::Reserved},
     {0xA8, 0xAF, AddressClass::Readable},
 };
-
-const QString kNotConnected = QStringLiteral("請確定已連線。若未連線，請連線後再重執行此功能。");
 
 bool isHexDigit(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
@@ -60,13 +60,14 @@ AddressClass AddressClassOf(int address) {
 QString AddressWarning(int address) {
     switch (AddressClassOf(address)) {
     case AddressClass::PairHalf:
-        return QStringLiteral("與H%1為一組,此位址不可讀取,不需更改").arg(hex(address - 1, 2));
+        return QCoreApplication::translate("DirectAccess", "與H%1為一組,此位址不可讀取,不需更改")
+            .arg(hex(address - 1, 2));
     case AddressClass::WriteOnly:
-        return QStringLiteral("此為唯寫位址,不可讀取");
+        return QCoreApplication::translate("DirectAccess", "此為唯寫位址,不可讀取");
     case AddressClass::Reserved:
-        return QStringLiteral("此為保留位址,無法讀取,不可更改");
+        return QCoreApplication::translate("DirectAccess", "此為保留位址,無法讀取,不可更改");
     case AddressClass::Invalid:
-        return QStringLiteral("HB0之後為無效位址,不可讀取,不可更改");
+        return QCoreApplication::translate("DirectAccess", "HB0之後為無效位址,不可讀取,不可更改");
     case AddressClass::Readable:
     case AddressClass::LongReadable:
         break;
@@ -81,12 +82,21 @@ bool IsReadOnlyAddress(int address) {
 QString DirectHelpText() {
     const QString crlf = QStringLiteral("\r\n");
     const QString indent(5, QLatin1Char(' '));
-    return QStringLiteral("讀取位址設定值：") + crlf + crlf + indent +
-           QStringLiteral("在輸入位址欄填入位址，顯示內容值的兩個欄位可留下空白，游標一定得放在輸入位址欄") +
-           crlf + QStringLiteral("　，按下Enter( ←┘)後，顯示內容值會顯示目前的設定值。") + crlf + crlf +
-           QStringLiteral("修改位址設定值：") + crlf + crlf + indent +
-           QStringLiteral("在輸入位址欄填入位址，顯示內容值的其中一個欄位填入欲設定的值，游標一定要留在此") +
-           crlf + QStringLiteral("　欄位，按下Enter( ←┘)後，會跳出詢問視窗，按\"是\"後，即做修改。");
+    return QCoreApplication::translate("DirectAccess", "讀取位址設定值：") + crlf + crlf + indent +
+           QCoreApplication::translate(
+               "DirectAccess",
+               "在輸入位址欄填入位址，顯示內容值的兩個欄位可留下空白，游標一定得放在輸入位址欄") +
+           crlf +
+           QCoreApplication::translate("DirectAccess",
+                                       "　，按下Enter( ←┘)後，顯示內容值會顯示目前的設定值。") +
+           crlf + crlf + QCoreApplication::translate("DirectAccess", "修改位址設定值：") + crlf +
+           crlf + indent +
+           QCoreApplication::translate(
+               "DirectAccess",
+               "在輸入位址欄填入位址，顯示內容值的其中一個欄位填入欲設定的值，游標一定要留在此") +
+           crlf +
+           QCoreApplication::translate(
+               "DirectAccess", "　欄位，按下Enter( ←┘)後，會跳出詢問視窗，按\"是\"後，即做修改。");
 }
 
 DirectAccess::DirectAccess(LineState& line, SerialSession& session, const RegisterTables& tables,
@@ -102,7 +112,8 @@ QString DirectAccess::addressDigits() const {
 }
 
 void DirectAccess::showNotConnected() {
-    m_prompter.message(QStringLiteral("錯誤訊息"), kNotConnected, Prompter::Icon::Critical);
+    m_prompter.message(tr("錯誤訊息"), tr("請確定已連線。若未連線，請連線後再重執行此功能。"),
+                       Prompter::Icon::Critical);
 }
 
 void DirectAccess::KeyDown(int box, Key key) {
@@ -176,7 +187,7 @@ void DirectAccess::AddressEnter() {
     const int a = address();
     const AddressClass cls = AddressClassOf(a);
     if (!isShown(cls)) {
-        m_prompter.message(QStringLiteral("警告"), AddressWarning(a), Prompter::Icon::None);
+        m_prompter.message(tr("警告"), AddressWarning(a), Prompter::Icon::None);
         m_view.setDirectText(HexBox, QString());
         m_view.setDirectText(DecimalBox, QString());
     }
@@ -188,8 +199,8 @@ void DirectAccess::AddressEnter() {
     // Nothing is sent while a transfer owns the line.
     if (!isShown(cls) || m_line.SequenceRunning)
         return;
-    const QString command = cls == AddressClass::LongReadable ? QStringLiteral("L5")
-                                                              : QStringLiteral("R5");
+    const QString command =
+        cls == AddressClass::LongReadable ? QStringLiteral("L5") : QStringLiteral("R5");
     LastFrame = FrameChecksum(command + addressDigits());
     m_line.ReceiveBuffer.clear();
     m_session.send(LastFrame);
@@ -244,8 +255,7 @@ void DirectAccess::completeRead() {
 bool DirectAccess::refuseReadOnly() {
     if (!IsReadOnlyAddress(address()))
         return false;
-    m_prompter.message(QStringLiteral("注意"), QStringLiteral("此為唯讀位址,不可更改！"),
-                       Prompter::Icon::None);
+    m_prompter.message(tr("注意"), tr("此為唯讀位址,不可更改！"), Prompter::Icon::None);
     rereadAfterRefusal();
     return true;
 }
@@ -257,8 +267,7 @@ void DirectAccess::rereadAfterRefusal() {
 }
 
 bool DirectAccess::confirmSend() {
-    if (m_prompter.confirm(QStringLiteral("傳送資料"), QStringLiteral("請確定是否要傳送?"),
-                           Prompter::Icon::Warning))
+    if (m_prompter.confirm(tr("傳送資料"), tr("請確定是否要傳送?"), Prompter::Icon::Warning))
         return true;
     rereadAfterRefusal();
     return false;
@@ -270,8 +279,7 @@ void DirectAccess::HexEnter() {
     // A register holds 16 bits: a longer text is sent only when its value fits.
     const auto value = qint64(HexToNumber(m_view.directText(HexBox)));
     if (value > 0xFFFF) {
-        m_prompter.message(QStringLiteral("錯誤訊息"), QStringLiteral("請輸入 0000 ～ FFFF 的值"),
-                           Prompter::Icon::None);
+        m_prompter.message(tr("錯誤訊息"), tr("請輸入 0000 ～ FFFF 的值"), Prompter::Icon::None);
         return;
     }
     if (!m_line.IsConnected || m_line.SequenceRunning || !confirmSend())
@@ -288,8 +296,7 @@ void DirectAccess::DecimalEnter() {
     const QString text = m_view.directText(DecimalBox);
     const auto v = qint64(NumericValue(text));
     if (v > 32767 || v < -32768) {
-        m_prompter.message(QStringLiteral("錯誤訊息"), QStringLiteral("請輸入 -32768 ～ 32767 的值"),
-                           Prompter::Icon::None);
+        m_prompter.message(tr("錯誤訊息"), tr("請輸入 -32768 ～ 32767 的值"), Prompter::Icon::None);
         return;
     }
     if (!m_line.IsConnected || m_line.SequenceRunning || !confirmSend())

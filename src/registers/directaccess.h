@@ -3,6 +3,7 @@
 #include "linestate.h"
 #include "registertables.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class Prompter;
@@ -30,6 +31,8 @@ public:
 
 // Reading and writing any register by its address.
 class DirectAccess {
+    Q_DECLARE_TR_FUNCTIONS(DirectAccess)
+
 public:
     enum class Key { Up, Down, Escape, Delete, Other };
 

@@ -36,8 +36,8 @@ DirectBox::DirectBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void DirectBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
-                                         : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text,
+                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -53,32 +53,31 @@ void DirectBox::keyPressEvent(QKeyEvent* event) {
         return;
     // Keys that type nothing edit as usual; characters pass the filter.
     const QString text = event->text();
-    if (text.isEmpty() || key == DirectAccess::Key::Delete ||
-        m_logic->KeyPress(m_box, text.at(0)))
+    if (text.isEmpty() || key == DirectAccess::Key::Delete || m_logic->KeyPress(m_box, text.at(0)))
         QLineEdit::keyPressEvent(event);
 }
 
 DirectPage::DirectPage(QWidget* parent) : QWidget(parent) {
-    auto* frame3 = new QGroupBox(QStringLiteral("位址存取設定"), this);
+    auto* frame3 = new QGroupBox(tr("位址存取設定"), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
     auto* grid = new QGridLayout(frame3);
     for (int number = 2; number <= 4; ++number)
         m_boxes[static_cast<std::size_t>(number)] = new DirectBox(number, frame3);
-    auto* addressLabel = new QLabel(QStringLiteral("輸入位址："), frame3);
-    auto* valueLabel = new QLabel(QStringLiteral("顯示內容值："), frame3);
+    auto* addressLabel = new QLabel(tr("輸入位址："), frame3);
+    auto* valueLabel = new QLabel(tr("顯示內容值："), frame3);
     addressLabel->setBuddy(box(2));
     valueLabel->setBuddy(box(3));
-    box(2)->setAccessibleName(QStringLiteral("輸入位址"));
-    box(3)->setAccessibleName(QStringLiteral("顯示內容值 (十六進制)"));
-    box(4)->setAccessibleName(QStringLiteral("顯示內容值 (十進制)"));
+    box(2)->setAccessibleName(tr("輸入位址"));
+    box(3)->setAccessibleName(tr("顯示內容值 (十六進制)"));
+    box(4)->setAccessibleName(tr("顯示內容值 (十進制)"));
     grid->addWidget(addressLabel, 0, 0);
     grid->addWidget(box(2), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("(十六進制)"), frame3), 0, 2);
+    grid->addWidget(new QLabel(tr("(十六進制)"), frame3), 0, 2);
     grid->addWidget(valueLabel, 1, 0);
     grid->addWidget(box(3), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("(十六進制)"), frame3), 1, 2);
+    grid->addWidget(new QLabel(tr("(十六進制)"), frame3), 1, 2);
     grid->addWidget(box(4), 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("(十進制)"), frame3), 2, 2);
+    grid->addWidget(new QLabel(tr("(十進制)"), frame3), 2, 2);
     grid->setRowStretch(3, 1);
 
     auto* frame4 = new QGroupBox(this);

@@ -6,11 +6,10 @@
 #include "serialsession.h"
 #include "valuecodec.h"
 
-ParameterEditor::ParameterEditor(LineState& line, SerialSession& session,
-                                 RegisterTables& tables, PageRefresh& refresh, Prompter& prompter,
-                                 ParameterView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
-      m_prompter(prompter), m_view(view) {}
+ParameterEditor::ParameterEditor(LineState& line, SerialSession& session, RegisterTables& tables,
+                                 PageRefresh& refresh, Prompter& prompter, ParameterView& view)
+    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh), m_prompter(prompter),
+      m_view(view) {}
 
 int NextBox(int box, bool down) {
     const QList<int> cycle = BoxesOfTab(FieldOfBox(box).tab);
@@ -68,8 +67,7 @@ bool ParameterEditor::acceptMinus(int box, const Caret& caret) const {
 
 void ParameterEditor::CommitField(int box) {
     if (!m_line.IsConnected) {
-        m_prompter.message(QStringLiteral("錯誤訊息"),
-                           QStringLiteral("請確定已連線。若未連線，請連線後再重執行此功能。"),
+        m_prompter.message(tr("錯誤訊息"), tr("請確定已連線。若未連線，請連線後再重執行此功能。"),
                            Prompter::Icon::Critical);
         return;
     }
@@ -83,7 +81,7 @@ void ParameterEditor::CommitField(int box) {
     if (text.isEmpty()) {
         ValueRejected = true;
     } else if ((refusal = RangeRefusal(index, text))) {
-        m_prompter.message(QStringLiteral("輸入錯誤"), *refusal, Prompter::Icon::Critical);
+        m_prompter.message(tr("輸入錯誤"), *refusal, Prompter::Icon::Critical);
         ValueRejected = true;
     }
     if (ValueRejected) {
@@ -129,8 +127,7 @@ void ParameterEditor::enterKey(int box) {
     if (m_line.SequenceRunning)
         return;
     if (!ValueRejected &&
-        m_prompter.confirm(QStringLiteral("傳送資料"), QStringLiteral("請確定是否要傳送?"),
-                           Prompter::Icon::Warning)) {
+        m_prompter.confirm(tr("傳送資料"), tr("請確定是否要傳送?"), Prompter::Icon::Warning)) {
         JustSent = true;
         sendStagedWrites();
     } else {

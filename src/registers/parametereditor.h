@@ -4,6 +4,7 @@
 #include "parameterfields.h"
 #include "registertables.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -35,6 +36,8 @@ struct Caret {
 // Editing on the four parameter pages: key handling, validation, staging
 // of write frames and sending them after confirmation.
 class ParameterEditor {
+    Q_DECLARE_TR_FUNCTIONS(ParameterEditor)
+
 public:
     enum class Key { Up, Down, Escape, Other };
 

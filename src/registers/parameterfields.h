@@ -44,6 +44,8 @@ constexpr int FieldIndex(int box) {
     return box == kText5 ? 24 : box;
 }
 
+// A name, header or message of these tables in the interface language.
+QString FieldText(const char* source);
 // The field shown in a box (0..41).
 const ParameterField& FieldOfBox(int box);
 // The rows of a parameter page (tab 2..5), top to bottom.

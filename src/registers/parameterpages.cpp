@@ -90,8 +90,8 @@ ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void ParamBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
-                                         : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text,
+                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -163,23 +163,22 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
     const ParameterPageDesign& design = PageDesign(tab);
     auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
-    auto* frame = new QGroupBox(QStringLiteral("參數設定"), page);
+    auto* frame = new QGroupBox(tr("參數設定"), page);
     frame->setObjectName(QStringLiteral("Frame1(%1)").arg(frameIndex(tab)));
     layout->addWidget(frame);
 
     const QList<int> boxes = BoxesOfTab(tab);
     frame->setMinimumSize(px(kRangeColumn.left + kRangeColumn.width + 480),
                           px(kFirstRowTop + kRowPitch * int(boxes.size()) + 240));
-    place(pageLabel(QString::fromUtf8(design.nameHeader), design.strong, frame), kNameColumn,
-          kHeaderTop);
-    place(pageLabel(QStringLiteral("輸入值"), design.strong, frame), kBoxColumn, kHeaderTop);
-    place(pageLabel(QStringLiteral("輸入範圍"), design.strong, frame), kRangeColumn, kHeaderTop);
+    place(pageLabel(FieldText(design.nameHeader), design.strong, frame), kNameColumn, kHeaderTop);
+    place(pageLabel(tr("輸入值"), design.strong, frame), kBoxColumn, kHeaderTop);
+    place(pageLabel(tr("輸入範圍"), design.strong, frame), kRangeColumn, kHeaderTop);
 
     for (int row = 0; row < boxes.size(); ++row) {
         const int number = boxes.at(row);
         const ParameterField& field = FieldOfBox(number);
         const int top = kFirstRowTop + row * kRowPitch;
-        auto* name = pageLabel(QString::fromUtf8(field.name), design.light, frame);
+        auto* name = pageLabel(FieldText(field.name), design.light, frame);
         auto* box = new ParamBox(number, frame);
         auto* range = pageLabel(QString::fromUtf8(field.rangeLabel), design.light, frame);
         name->setBuddy(box);

@@ -57,7 +57,7 @@ std::optional<QString> RangeRefusal(int fieldIndex, const QString& text) {
     const double value = NumericValue(text);
     const bool bareSign = text == QLatin1String("-") || text == QLatin1String("-0");
     if (value < range.minimum || value > range.maximum || (range.isSigned && bareSign))
-        return QString::fromUtf8(range.message);
+        return FieldText(range.message);
     return std::nullopt;
 }
 

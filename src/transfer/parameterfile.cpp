@@ -2,6 +2,7 @@
 
 #include "frames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -12,8 +13,10 @@ constexpr int kRegisters = 128;
 const QByteArray kCrLf = "\r\n";
 
 QString problem(const QString& path, int line, const QString& what) {
-    const QString where = line > 0 ? QStringLiteral("第 %1 行：").arg(line) : QString();
-    return QStringLiteral("無法使用參數檔：\n%1\n%2%3").arg(path, where, what);
+    const QString where =
+        line > 0 ? QCoreApplication::translate("ParameterFile", "第 %1 行：").arg(line) : QString();
+    return QCoreApplication::translate("ParameterFile", "無法使用參數檔：\n%1\n%2%3")
+        .arg(path, where, what);
 }
 
 bool isHexWord(const QString& text) {
@@ -29,17 +32,18 @@ bool isHexWord(const QString& text) {
 std::optional<QString> checkDataLine(const QString& line, int k, QString* value, QString* address) {
     const qsizetype p = line.indexOf(QLatin1Char('\''));
     if (p < 0)
-        return QStringLiteral("找不到數值前的「'」。");
+        return QCoreApplication::translate("ParameterFile", "找不到數值前的「'」。");
     *value = line.mid(p + 1, 4);
     if (!isHexWord(*value))
-        return QStringLiteral("數值「%1」不是四位十六進位數字。").arg(*value);
+        return QCoreApplication::translate("ParameterFile", "數值「%1」不是四位十六進位數字。")
+            .arg(*value);
     const qsizetype q = line.indexOf(QLatin1Char(';'), p + 5);
     if (q < 0)
-        return QStringLiteral("找不到數值後的「;」。");
+        return QCoreApplication::translate("ParameterFile", "找不到數值後的「;」。");
     *address = line.mid(q + 1, 4);
     const int expected = 0x2F + k;
     if (!isHexWord(*address) || int(HexToNumber(*address)) != expected)
-        return QStringLiteral("位址「%1」不對，這一行應是暫存器 %2。")
+        return QCoreApplication::translate("ParameterFile", "位址「%1」不對，這一行應是暫存器 %2。")
             .arg(*address, PadLeftZeros(QString::number(expected, 16).toUpper(), 4));
     return std::nullopt;
 }
@@ -47,7 +51,8 @@ std::optional<QString> checkDataLine(const QString& line, int k, QString* value,
 } // namespace
 
 QString ParameterFileFilter() {
-    return QStringLiteral("HDT檔(*.HDT);;SRC檔(*.SRC);;所有檔案(*.*)");
+    return QCoreApplication::translate("ParameterFile",
+                                       "HDT檔(*.HDT);;SRC檔(*.SRC);;所有檔案(*.*)");
 }
 
 QByteArray FormatParameterFile(const QString& path, const RegisterTables& tables,
@@ -77,8 +82,10 @@ std::optional<QString> WriteParameterFile(const QString& path, const QByteArray&
 ParameterFileResult ReadParameterFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, problem(path, 0, QStringLiteral("無法開啟檔案（%1）。")
-                                                   .arg(file.errorString()))};
+        return {std::nullopt,
+                problem(path, 0,
+                        QCoreApplication::translate("ParameterFile", "無法開啟檔案（%1）。")
+                            .arg(file.errorString()))};
     return ParseParameterFile(path, file.readAll());
 }
 
@@ -94,20 +101,24 @@ ParameterFileResult ParseParameterFile(const QString& path, const QByteArray& co
     while (first < lines.size() && !lines.at(first).contains(QLatin1String(".DATA.W")))
         ++first;
     if (first == lines.size())
-        return {std::nullopt, problem(path, 0, QStringLiteral("找不到含有「.DATA.W」的資料行。"))};
+        return {std::nullopt, problem(path, 0,
+                                      QCoreApplication::translate(
+                                          "ParameterFile", "找不到含有「.DATA.W」的資料行。"))};
 
     const qsizetype count = lines.size() - first;
     ParameterFile file;
     for (int k = 1; k <= count && k <= kRegisters; ++k) {
         const int lineNumber = int(first) + k;
-        const auto fault = checkDataLine(lines.at(lineNumber - 1), k, &file.FileValues[k],
-                                         &file.FileAddresses[k]);
+        const auto fault =
+            checkDataLine(lines.at(lineNumber - 1), k, &file.FileValues[k], &file.FileAddresses[k]);
         if (fault)
             return {std::nullopt, problem(path, lineNumber, *fault)};
     }
     if (count != kRegisters)
-        return {std::nullopt,
-                problem(path, int(first) + int(qMin<qsizetype>(count, kRegisters + 1)),
-                        QStringLiteral("資料行有 %1 行，應為 128 行。").arg(count))};
+        return {
+            std::nullopt,
+            problem(path, int(first) + int(qMin<qsizetype>(count, kRegisters + 1)),
+                    QCoreApplication::translate("ParameterFile", "資料行有 %1 行，應為 128 行。")
+                        .arg(count))};
     return {file, QString()};
 }

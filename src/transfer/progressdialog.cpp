@@ -9,7 +9,7 @@
 
 ProgressDialog::ProgressDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("從QX讀取取"));
+    setWindowTitle(tr("從QX讀取取"));
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_bar = new QProgressBar(this);
@@ -20,7 +20,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_list->setReadOnly(true);
     m_list->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_list->setTabStopDistance(60);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(tr("取消"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
 
     auto* grid = new QGridLayout(this);

@@ -16,8 +16,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 Transfer::Transfer(LineState& line, SerialSession& session, RegisterTables& tables,
-                   QTimer& pollingTimer, Prompter& prompter, TransferView& view,
-                   QObject* parent)
+                   QTimer& pollingTimer, Prompter& prompter, TransferView& view, QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_tables(tables),
       m_pollingTimer(pollingTimer), m_prompter(prompter), m_view(view) {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -27,8 +26,7 @@ Transfer::Transfer(LineState& line, SerialSession& session, RegisterTables& tabl
 bool Transfer::connectedOrSay() {
     if (m_line.IsConnected)
         return true;
-    m_prompter.message(QStringLiteral("錯誤訊息"),
-                       QStringLiteral("請確定已連線。若未連線，請連線後再重執行此功能。"),
+    m_prompter.message(tr("錯誤訊息"), tr("請確定已連線。若未連線，請連線後再重執行此功能。"),
                        Prompter::Icon::Critical);
     return false;
 }
@@ -76,7 +74,7 @@ void Transfer::listLine(const QString& line, int firstOfTen, int lastOfTen) {
 void ReadAll::Read_Click() {
     if (m_line.SequenceRunning || !connectedOrSay())
         return;
-    begin(QStringLiteral("資料讀取中...... 0 %"));
+    begin(tr("資料讀取中...... 0 %"));
     m_session.send(m_tables.RegisterTable[1].ReadFrame);
 }
 
@@ -112,7 +110,7 @@ void ReadAll::Timer3_Timer() {
     m_session.send(m_tables.RegisterTable[i + 1].ReadFrame);
     listLine(listLineOf(i), i - 9, i);
     const auto percent = qint64(std::floor(i * 100.0 / kRegisters + 0.5));
-    m_view.setTransferLabel(QStringLiteral("資料讀取中......%1").arg(percent));
+    m_view.setTransferLabel(tr("資料讀取中......%1").arg(percent));
     m_view.setTransferBar(kBarMaximum, i / 2);
     TransferIndex = i + 1;
 }
@@ -126,13 +124,12 @@ void ReadAll::cancel() {
 }
 
 void ReadAll::SaveParameterFile() {
-    const QString path = m_prompter.saveFileName(QStringLiteral("另存新檔"), ParameterFileFilter());
+    const QString path = m_prompter.saveFileName(tr("另存新檔"), ParameterFileFilter());
     if (path.isEmpty())
         return;
     m_line.ReceiveBuffer.clear();
     if (const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, clock())))
-        m_prompter.message(QStringLiteral("錯誤訊息"),
-                           QStringLiteral("無法儲存參數檔：\n%1\n%2").arg(path, *error),
+        m_prompter.message(tr("錯誤訊息"), tr("無法儲存參數檔：\n%1\n%2").arg(path, *error),
                            Prompter::Icon::Critical);
     m_view.hideProgress();
 }
@@ -142,13 +139,13 @@ void ReadAll::SaveParameterFile() {
 void WriteAll::Write_Click() {
     if (m_line.SequenceRunning || !connectedOrSay())
         return;
-    const QString path = m_prompter.openFileName(QStringLiteral("開啟舊檔"), ParameterFileFilter());
+    const QString path = m_prompter.openFileName(tr("開啟舊檔"), ParameterFileFilter());
     if (path.isEmpty())
         return;
     // The file is checked completely before anything goes to the drive.
     const ParameterFileResult result = ReadParameterFile(path);
     if (!result.file) {
-        m_prompter.message(QStringLiteral("錯誤訊息"), result.error, Prompter::Icon::Critical);
+        m_prompter.message(tr("錯誤訊息"), result.error, Prompter::Icon::Critical);
         return;
     }
     File = *result.file;
@@ -156,7 +153,7 @@ void WriteAll::Write_Click() {
         RegisterRecord& r = m_tables.RegisterTable[i];
         r.WriteFrame = FrameChecksum(r.WritePrefix + File.FileValues[i].toUpper());
     }
-    begin(QStringLiteral(" 資料寫入中...... 0 %"));
+    begin(tr(" 資料寫入中...... 0 %"));
 }
 
 QString WriteAll::listLineOf(int entry) const {
@@ -197,7 +194,7 @@ void WriteAll::Timer2_Timer() {
 void WriteAll::acknowledged(int entry) {
     if (!isListed(entry))
         return;
-    m_view.setTransferLabel(QStringLiteral("資料寫入中......%1%").arg(entry * 100 / kRegisters));
+    m_view.setTransferLabel(tr("資料寫入中......%1%").arg(entry * 100 / kRegisters));
     m_view.setTransferBar(kBarMaximum, entry / 2);
     listLine(listLineOf(entry), entry - 10, entry - 1);
 }
@@ -208,7 +205,7 @@ void WriteAll::cancel() {
     const int written = TransferIndex - 1;
     end();
     m_line.ReceiveBuffer.clear();
-    m_prompter.message(QStringLiteral("寫入QX"),
-                       QStringLiteral("寫入已取消：已寫入 %1 個暫存器（共 128 個）。").arg(written),
+    m_prompter.message(tr("寫入QX"),
+                       tr("寫入已取消：已寫入 %1 個暫存器（共 128 個）。").arg(written),
                        Prompter::Icon::Information);
 }

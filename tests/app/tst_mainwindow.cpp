@@ -1,5 +1,6 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "splashwindow.h"
 #include "trendchartwindow.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -16,7 +19,6 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
-#include <QPointer>
 
 #include <memory>
 
@@ -36,9 +38,11 @@ private slots:
     void helpShowsThePageOrSaysItIsMissing();
     void chartOpensOnTheMonitorPageAndClosesCleanly();
     void aboutShowsTheSplashWithoutASecondMainWindow();
+    void switchesToEnglishAndBackToTheSameChinese();
 
 private:
     QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
+    QStringList captions() const;
 
     std::unique_ptr<FakeSerialPort> m_port;
     std::unique_ptr<FakePrompter> m_prompter;
@@ -85,15 +89,23 @@ void MainWindowTest::captionTabsAndStatusBarAsDesigned() {
 void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     // menu / item name, caption, shortcut; "-" marks a separator.
     const QList<QStringList> expected = {
-        {"File", "檔案(&F)", ""},   {"Read", "從QX讀取", "Ctrl+O"},
-        {"Write", "寫入QX", "Ctrl+A"}, {"-", "", ""},
-        {"Exit", "離開", "Ctrl+E"},  {"View", "檢視(&V)", ""},
-        {"Chart", "圖表", ""},       {"Alarm_State", "Alarm狀況", ""},
-        {"Select", "設定(&S)", ""}, {"Communication", "通訊埠選擇", ""},
-        {"COM1", "COM1", ""},        {"COM2", "COM2", ""},
+        {"File", "檔案(&F)", ""},
+        {"Read", "從QX讀取", "Ctrl+O"},
+        {"Write", "寫入QX", "Ctrl+A"},
+        {"-", "", ""},
+        {"Exit", "離開", "Ctrl+E"},
+        {"View", "檢視(&V)", ""},
+        {"Chart", "圖表", ""},
+        {"Alarm_State", "Alarm狀況", ""},
+        {"Select", "設定(&S)", ""},
+        {"Communication", "通訊埠選擇", ""},
+        {"COM1", "COM1", ""},
+        {"COM2", "COM2", ""},
         {"PortSettings", "通訊埠設定…", ""},
-        {"Help", "說明(&H)", ""},   {"Description", "說明檔", "F1"},
-        {"-", "", ""},               {"About", "關於我們", ""},
+        {"Help", "說明(&H)", ""},
+        {"Description", "說明檔", "F1"},
+        {"-", "", ""},
+        {"About", "關於我們", ""},
     };
     QList<QStringList> actual;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
@@ -173,8 +185,7 @@ void MainWindowTest::portChoiceMovesTheCheckMark() {
     // would otherwise toggle itself off).
     action("COM2")->trigger();
     QVERIFY(action("COM2")->isChecked());
-    QCOMPARE(m_port->events,
-             (QStringList{"open /dev/ttyS0", "close", "open /dev/ttyS1"}));
+    QCOMPARE(m_port->events, (QStringList{"open /dev/ttyS0", "close", "open /dev/ttyS1"}));
 }
 
 void MainWindowTest::failedStartUpOpenLeavesNoCheckMarkAndKeepsRunning() {
@@ -260,6 +271,63 @@ void MainWindowTest::aboutShowsTheSplashWithoutASecondMainWindow() {
     about->Skip();
     QVERIFY(!about->Timer2.isActive());
     QCOMPARE(handOver.count(), 0);
+}
+
+// Title, menus and items, toolbar, tabs and status panels, in order.
+QStringList MainWindowTest::captions() const {
+    QStringList texts{m_window->windowTitle()};
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        texts << menu->title();
+        for (QAction* a : menu->actions())
+            a->menu() ? walk(a->menu()) : void(texts << a->text());
+    };
+    for (QAction* top : m_window->menuBar()->actions())
+        walk(top->menu());
+    for (QAction* a : m_window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions())
+        texts << a->text();
+    auto* tabs = m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    for (int panel = 1; panel <= 5; ++panel)
+        texts << m_window->panelText(panel);
+    return texts;
+}
+
+void MainWindowTest::switchesToEnglishAndBackToTheSameChinese() {
+    m_window->Form_Load();
+    const QStringList chinese = captions();
+    Translations translations;
+    QVERIFY(translations.use(Language::English));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+
+    const QStringList english = captions();
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (const QString& text : english)
+        QVERIFY2(!text.contains(han), qPrintable(text));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral(" QX Servo Drive Tool"));
+    QCOMPARE(m_window->menuBar()->actions().first()->text(), QStringLiteral("&File"));
+    QCOMPARE(action("Read")->text(), QStringLiteral("Read from QX"));
+    QCOMPARE(action("Alarm_State")->text(), QStringLiteral("Alarm history"));
+    QCOMPARE(m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->tabText(6),
+             QStringLiteral("Direct access"));
+    QCOMPARE(m_window->panelText(1), QStringLiteral("Status:"));
+    QCOMPARE(m_window->panelText(3), QStringLiteral("Control mode"));
+    // A text the polling writes is in English from then on.
+    for (int tick = 0; tick < 12; ++tick)
+        m_window->polling().Timer1_Timer();
+    QCOMPARE(m_window->panelText(5), QStringLiteral("Not connected"));
+    action("Description")->trigger();
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QCOMPARE(m_prompter->messages.first().title, QStringLiteral("Error"));
+    QVERIFY(m_prompter->messages.first().text.startsWith(QStringLiteral("Help page not found:")));
+
+    QVERIFY(translations.use(Language::Chinese));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    // Everything but the link panel the polling wrote meanwhile is Chinese again
+    // at once; the next tick writes that panel in Chinese too.
+    QCOMPARE(captions().mid(0, chinese.size() - 1), chinese.mid(0, chinese.size() - 1));
+    m_window->polling().Timer1_Timer();
+    QCOMPARE(m_window->panelText(5), QStringLiteral("未連線"));
 }
 
 QTEST_MAIN(MainWindowTest)

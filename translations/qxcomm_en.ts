@@ -1,0 +1,1156 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_TW">
+<context>
+    <name>AlarmWindow</name>
+    <message>
+        <source>前一次Alarn的名稱</source>
+        <translation>Last alarm</translation>
+    </message>
+    <message>
+        <source>前二次Alarn的名稱</source>
+        <translation>2nd last alarm</translation>
+    </message>
+    <message>
+        <source>前三次Alarn的名稱</source>
+        <translation>3rd last alarm</translation>
+    </message>
+    <message>
+        <source>前四次Alarn的名稱</source>
+        <translation>4th last alarm</translation>
+    </message>
+    <message>
+        <source>前五次Alarn的名稱</source>
+        <translation>5th last alarm</translation>
+    </message>
+    <message>
+        <source>前六次Alarn的名稱</source>
+        <translation>6th last alarm</translation>
+    </message>
+    <message>
+        <source>前七次Alarn的名稱</source>
+        <translation>7th last alarm</translation>
+    </message>
+    <message>
+        <source>前八次Alarn的名稱</source>
+        <translation>8th last alarm</translation>
+    </message>
+    <message>
+        <source>前九次Alarn的名稱</source>
+        <translation>9th last alarm</translation>
+    </message>
+    <message>
+        <source>前十次Alarn的名稱</source>
+        <translation>10th last alarm</translation>
+    </message>
+    <message>
+        <source>Alarm 的 名 稱</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>確定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+</context>
+<context>
+    <name>Alarms</name>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>主迴路電壓不足</source>
+        <translation>Main circuit undervoltage</translation>
+    </message>
+    <message>
+        <source>回生異常(電壓過高)</source>
+        <translation>Regeneration fault (overvoltage)</translation>
+    </message>
+    <message>
+        <source>過負載</source>
+        <translation>Overload</translation>
+    </message>
+    <message>
+        <source>IPM異常</source>
+        <translation>IPM fault</translation>
+    </message>
+    <message>
+        <source>編碼器異常(ABZ)</source>
+        <translation>Encoder fault (ABZ)</translation>
+    </message>
+    <message>
+        <source>溫度異常(Over heat)</source>
+        <translation>Overheat</translation>
+    </message>
+    <message>
+        <source>記憶體異常</source>
+        <translation>Memory fault</translation>
+    </message>
+    <message>
+        <source>緊急停止</source>
+        <translation>Emergency stop</translation>
+    </message>
+    <message>
+        <source>位置偏差過大</source>
+        <translation>Excessive position error</translation>
+    </message>
+    <message>
+        <source>過速度</source>
+        <translation>Overspeed</translation>
+    </message>
+    <message>
+        <source>CPU異常</source>
+        <translation>CPU fault</translation>
+    </message>
+    <message>
+        <source>驅動禁止異常</source>
+        <translation>Drive inhibit fault</translation>
+    </message>
+</context>
+<context>
+    <name>Channels</name>
+    <message>
+        <source>現在速度值</source>
+        <translation>Motor speed</translation>
+    </message>
+    <message>
+        <source>現在扭力</source>
+        <translation>Motor torque</translation>
+    </message>
+    <message>
+        <source>回生負荷率</source>
+        <translation>Regeneration load</translation>
+    </message>
+    <message>
+        <source>實效負荷率</source>
+        <translation>Effective load</translation>
+    </message>
+    <message>
+        <source>最高負荷率</source>
+        <translation>Peak load</translation>
+    </message>
+    <message>
+        <source>速度指令值</source>
+        <translation>Speed command</translation>
+    </message>
+    <message>
+        <source>速度指令電壓</source>
+        <translation>Speed command voltage</translation>
+    </message>
+    <message>
+        <source>扭力指令電壓</source>
+        <translation>Torque command voltage</translation>
+    </message>
+    <message>
+        <source>外部限制速度</source>
+        <translation>External speed limit</translation>
+    </message>
+    <message>
+        <source>外部限制扭力(正)</source>
+        <translation>External torque limit (+)</translation>
+    </message>
+    <message>
+        <source>外部限制扭力(負)</source>
+        <translation>External torque limit (−)</translation>
+    </message>
+    <message>
+        <source>位置偏差累積量</source>
+        <translation>Position error count</translation>
+    </message>
+    <message>
+        <source>指令脈波累積量</source>
+        <translation>Command pulse count</translation>
+    </message>
+    <message>
+        <source>編碼器脈波累積量</source>
+        <translation>Encoder pulse count</translation>
+    </message>
+</context>
+<context>
+    <name>DirectAccess</name>
+    <message>
+        <source>與H%1為一組,此位址不可讀取,不需更改</source>
+        <translation>Pairs with H%1: this address cannot be read and need not be changed</translation>
+    </message>
+    <message>
+        <source>此為唯寫位址,不可讀取</source>
+        <translation>Write-only address: it cannot be read</translation>
+    </message>
+    <message>
+        <source>此為保留位址,無法讀取,不可更改</source>
+        <translation>Reserved address: it cannot be read or changed</translation>
+    </message>
+    <message>
+        <source>HB0之後為無效位址,不可讀取,不可更改</source>
+        <translation>Addresses from HB0 on are invalid: they cannot be read or changed</translation>
+    </message>
+    <message>
+        <source>讀取位址設定值：</source>
+        <translation>Reading a register:</translation>
+    </message>
+    <message>
+        <source>在輸入位址欄填入位址，顯示內容值的兩個欄位可留下空白，游標一定得放在輸入位址欄</source>
+        <translation>Type the address in the address box; the two value boxes may stay empty. With the cursor in the address box</translation>
+    </message>
+    <message>
+        <source>&#x3000;，按下Enter( ←┘)後，顯示內容值會顯示目前的設定值。</source>
+        <translation>  press Enter (←┘): the value boxes show the present value.</translation>
+    </message>
+    <message>
+        <source>修改位址設定值：</source>
+        <translation>Changing a register:</translation>
+    </message>
+    <message>
+        <source>在輸入位址欄填入位址，顯示內容值的其中一個欄位填入欲設定的值，游標一定要留在此</source>
+        <translation>Type the address in the address box and the new value in one of the value boxes. With the cursor in that</translation>
+    </message>
+    <message>
+        <source>&#x3000;欄位，按下Enter( ←┘)後，會跳出詢問視窗，按&quot;是&quot;後，即做修改。</source>
+        <translation>  box press Enter (←┘), then answer &quot;Yes&quot; to write the value.</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>請確定已連線。若未連線，請連線後再重執行此功能。</source>
+        <translation>Make sure the drive is connected. If it is not, connect it and try again.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>此為唯讀位址,不可更改！</source>
+        <translation>Read-only address: it cannot be changed!</translation>
+    </message>
+    <message>
+        <source>傳送資料</source>
+        <translation>Send data</translation>
+    </message>
+    <message>
+        <source>請確定是否要傳送?</source>
+        <translation>Send the value to the drive?</translation>
+    </message>
+    <message>
+        <source>請輸入 0000 ～ FFFF 的值</source>
+        <translation>Enter a value from 0000 to FFFF</translation>
+    </message>
+    <message>
+        <source>請輸入 -32768 ～ 32767 的值</source>
+        <translation>Enter a value from -32768 to 32767</translation>
+    </message>
+</context>
+<context>
+    <name>DirectPage</name>
+    <message>
+        <source>位址存取設定</source>
+        <translation>Register access</translation>
+    </message>
+    <message>
+        <source>輸入位址：</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>顯示內容值：</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>輸入位址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>顯示內容值 (十六進制)</source>
+        <translation>Value (hexadecimal)</translation>
+    </message>
+    <message>
+        <source>顯示內容值 (十進制)</source>
+        <translation>Value (decimal)</translation>
+    </message>
+    <message>
+        <source>(十六進制)</source>
+        <translation>(hex)</translation>
+    </message>
+    <message>
+        <source>(十進制)</source>
+        <translation>(decimal)</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>說明檔</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>IoPage</name>
+    <message>
+        <source>輸入信號</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>輸出信號</source>
+        <translation>Outputs</translation>
+    </message>
+</context>
+<context>
+    <name>IoSignals</name>
+    <message>
+        <source> 伺服激磁信號</source>
+        <translation> Servo on</translation>
+    </message>
+    <message>
+        <source> 警報重設</source>
+        <translation> Alarm reset</translation>
+    </message>
+    <message>
+        <source> ABS編碼器清除</source>
+        <translation> ABS encoder clear</translation>
+    </message>
+    <message>
+        <source> 指令脈衝禁止</source>
+        <translation> Pulse inhibit</translation>
+    </message>
+    <message>
+        <source> 控制模式選擇</source>
+        <translation> Control mode switch</translation>
+    </message>
+    <message>
+        <source> 清除Error Counter</source>
+        <translation> Error counter clear</translation>
+    </message>
+    <message>
+        <source> P/PI切換</source>
+        <translation> P/PI switch</translation>
+    </message>
+    <message>
+        <source> CCW驅動禁止</source>
+        <translation> CCW drive inhibit</translation>
+    </message>
+    <message>
+        <source> CW驅動禁止</source>
+        <translation> CW drive inhibit</translation>
+    </message>
+    <message>
+        <source> 外部轉矩限制</source>
+        <translation> External torque limit</translation>
+    </message>
+    <message>
+        <source> 內部速度選擇 1</source>
+        <translation> Internal speed select 1</translation>
+    </message>
+    <message>
+        <source> 內部速度選擇 2</source>
+        <translation> Internal speed select 2</translation>
+    </message>
+    <message>
+        <source> 緊急停止</source>
+        <translation> Emergency stop</translation>
+    </message>
+    <message>
+        <source> 伺服警報</source>
+        <translation> Servo alarm</translation>
+    </message>
+    <message>
+        <source> 零速度檢出</source>
+        <translation> Zero speed</translation>
+    </message>
+    <message>
+        <source> 定位完成</source>
+        <translation> In position</translation>
+    </message>
+    <message>
+        <source> 伺服Ready</source>
+        <translation> Servo ready</translation>
+    </message>
+    <message>
+        <source> 警報碼0/扭力限制中</source>
+        <translation> Alarm code 0 / torque limiting</translation>
+    </message>
+    <message>
+        <source> 警報碼1/P動作中</source>
+        <translation> Alarm code 1 / P control</translation>
+    </message>
+    <message>
+        <source> 警報碼2/停止中 </source>
+        <translation> Alarm code 2 / stopped </translation>
+    </message>
+    <message>
+        <source> 警報碼3/GATE OFF</source>
+        <translation> Alarm code 3 / gate off</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>狀態監控</source>
+        <translation>Monitor</translation>
+    </message>
+    <message>
+        <source>I/O監控</source>
+        <translation>I/O</translation>
+    </message>
+    <message>
+        <source>系統參數</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>位置參數</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>速度參數</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>扭力參數</source>
+        <translation>Torque</translation>
+    </message>
+    <message>
+        <source>直接輸入</source>
+        <translation>Direct access</translation>
+    </message>
+    <message>
+        <source>目前狀態：</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>控制模式</source>
+        <translation>Control mode</translation>
+    </message>
+    <message>
+        <source>參數版本</source>
+        <translation>Parameter version</translation>
+    </message>
+    <message>
+        <source>連線狀態</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>通訊埠選擇</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source> QX通訊軟體</source>
+        <translation> QX Servo Drive Tool</translation>
+    </message>
+    <message>
+        <source>檔案(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>從QX讀取</source>
+        <translation>Read from QX</translation>
+    </message>
+    <message>
+        <source>寫入QX</source>
+        <translation>Write to QX</translation>
+    </message>
+    <message>
+        <source>離開</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>檢視(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>圖表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>Alarm狀況</source>
+        <translation>Alarm history</translation>
+    </message>
+    <message>
+        <source>設定(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>通訊埠設定…</source>
+        <translation>Port settings…</translation>
+    </message>
+    <message>
+        <source>說明(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>說明檔</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>關於我們</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>
+
+要現在開啟通訊埠設定嗎？</source>
+        <translation>
+
+Open the port settings now?</translation>
+    </message>
+    <message>
+        <source>無法儲存通訊埠設定：
+%1</source>
+        <translation>Cannot save the port settings:
+%1</translation>
+    </message>
+    <message>
+        <source>重新連線中…</source>
+        <translation>Reconnecting…</translation>
+    </message>
+    <message>
+        <source>找不到說明檔：
+%1</source>
+        <translation>Help page not found:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorPage</name>
+    <message>
+        <source>選取全部</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>取消全部</source>
+        <translation>Clear all</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterEditor</name>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>請確定已連線。若未連線，請連線後再重執行此功能。</source>
+        <translation>Make sure the drive is connected. If it is not, connect it and try again.</translation>
+    </message>
+    <message>
+        <source>輸入錯誤</source>
+        <translation>Invalid value</translation>
+    </message>
+    <message>
+        <source>傳送資料</source>
+        <translation>Send data</translation>
+    </message>
+    <message>
+        <source>請確定是否要傳送?</source>
+        <translation>Send the value to the drive?</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterFields</name>
+    <message>
+        <source>內部指令速度一</source>
+        <translation>Internal speed 1</translation>
+    </message>
+    <message>
+        <source>內部指令速度二</source>
+        <translation>Internal speed 2</translation>
+    </message>
+    <message>
+        <source>內部指令速度三</source>
+        <translation>Internal speed 3</translation>
+    </message>
+    <message>
+        <source>零速度檢出時動作</source>
+        <translation>Zero speed action</translation>
+    </message>
+    <message>
+        <source>加減速限制</source>
+        <translation>Accel/decel limit</translation>
+    </message>
+    <message>
+        <source>速度平滑時間常數</source>
+        <translation>Speed smoothing time</translation>
+    </message>
+    <message>
+        <source>直線加減速時間常數</source>
+        <translation>Linear accel/decel time</translation>
+    </message>
+    <message>
+        <source>速度比例增益</source>
+        <translation>Speed P gain</translation>
+    </message>
+    <message>
+        <source>速度積分時間常數</source>
+        <translation>Speed integral time</translation>
+    </message>
+    <message>
+        <source>零速度/煞車輸出切換</source>
+        <translation>Zero speed/brake output</translation>
+    </message>
+    <message>
+        <source>零速度判定值</source>
+        <translation>Zero speed level</translation>
+    </message>
+    <message>
+        <source>外部速度指令比例值</source>
+        <translation>Ext. speed command scale</translation>
+    </message>
+    <message>
+        <source>外部速度指令offset</source>
+        <translation>Ext. speed command offset</translation>
+    </message>
+    <message>
+        <source>扭力指令時間常數</source>
+        <translation>Torque command filter</translation>
+    </message>
+    <message>
+        <source>外部扭力指令比例</source>
+        <translation>Ext. torque command scale</translation>
+    </message>
+    <message>
+        <source>外部扭力指令offset</source>
+        <translation>Ext. torque command offset</translation>
+    </message>
+    <message>
+        <source>內部速度限制一</source>
+        <translation>Internal speed limit 1</translation>
+    </message>
+    <message>
+        <source>內部速度限制二</source>
+        <translation>Internal speed limit 2</translation>
+    </message>
+    <message>
+        <source>內部速度限制三</source>
+        <translation>Internal speed limit 3</translation>
+    </message>
+    <message>
+        <source>脈波輸入信號型式</source>
+        <translation>Pulse input type</translation>
+    </message>
+    <message>
+        <source>電子齒輪比(分子)</source>
+        <translation>Electronic gear (num.)</translation>
+    </message>
+    <message>
+        <source>電子齒輪比(分母)</source>
+        <translation>Electronic gear (den.)</translation>
+    </message>
+    <message>
+        <source>定位完成範圍</source>
+        <translation>In-position range</translation>
+    </message>
+    <message>
+        <source>正轉最大偏差極限</source>
+        <translation>Max. forward error</translation>
+    </message>
+    <message>
+        <source>反轉最大偏差極限</source>
+        <translation>Max. reverse error</translation>
+    </message>
+    <message>
+        <source>位置增益值</source>
+        <translation>Position gain</translation>
+    </message>
+    <message>
+        <source>前饋增益值</source>
+        <translation>Feed-forward gain</translation>
+    </message>
+    <message>
+        <source>位置平滑參數</source>
+        <translation>Position smoothing</translation>
+    </message>
+    <message>
+        <source>控制模式</source>
+        <translation>Control mode</translation>
+    </message>
+    <message>
+        <source>煞車動作時間</source>
+        <translation>Brake timing</translation>
+    </message>
+    <message>
+        <source>馬達正/逆轉切換</source>
+        <translation>Motor direction</translation>
+    </message>
+    <message>
+        <source>編碼器輸出分週比</source>
+        <translation>Encoder output divider</translation>
+    </message>
+    <message>
+        <source>類比出力監控選擇</source>
+        <translation>Analog monitor output</translation>
+    </message>
+    <message>
+        <source>到達判定速度</source>
+        <translation>Speed reached level</translation>
+    </message>
+    <message>
+        <source>動態式煞車</source>
+        <translation>Dynamic brake</translation>
+    </message>
+    <message>
+        <source>驅動禁止時動作</source>
+        <translation>Drive inhibit action</translation>
+    </message>
+    <message>
+        <source>CCW內部扭力限制值</source>
+        <translation>CCW torque limit</translation>
+    </message>
+    <message>
+        <source>CW內部扭力限制值</source>
+        <translation>CW torque limit</translation>
+    </message>
+    <message>
+        <source>回生阻抗保護位準</source>
+        <translation>Regen. resistor protection</translation>
+    </message>
+    <message>
+        <source>驅動器示別碼</source>
+        <translation>Drive ID</translation>
+    </message>
+    <message>
+        <source>電子溫度偵測LEVEL</source>
+        <translation>Thermal detection level</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 -3000 ~ 3000</source>
+        <translation>Enter a value from -3000 to 3000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 1</source>
+        <translation>Enter a value from 0 to 1</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 2</source>
+        <translation>Enter a value from 0 to 2</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 1 ~ 9999</source>
+        <translation>Enter a value from 1 to 9999</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 10 ~ 1000</source>
+        <translation>Enter a value from 10 to 1000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 1 ~ 1000</source>
+        <translation>Enter a value from 1 to 1000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 3000</source>
+        <translation>Enter a value from 0 to 3000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 100 ~ 5000</source>
+        <translation>Enter a value from 100 to 5000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 -9.999 ~ 9.999</source>
+        <translation>Enter a value from -9.999 to 9.999</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 -2000 ~ 2000</source>
+        <translation>Enter a value from -2000 to 2000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 7 </source>
+        <translation>Enter a value from 0 to 7 </translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 1 ~ 63 </source>
+        <translation>Enter a value from 1 to 63 </translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 4</source>
+        <translation>Enter a value from 0 to 4</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 300</source>
+        <translation>Enter a value from 0 to 300</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 -300 ~ 0</source>
+        <translation>Enter a value from -300 to 0</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 100</source>
+        <translation>Enter a value from 0 to 100</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 15</source>
+        <translation>Enter a value from 0 to 15</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 150</source>
+        <translation>Enter a value from 0 to 150</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 10000</source>
+        <translation>Enter a value from 0 to 10000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 30 ~ 300</source>
+        <translation>Enter a value from 30 to 300</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 1 ~ 50000</source>
+        <translation>Enter a value from 1 to 50000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 50000</source>
+        <translation>Enter a value from 0 to 50000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 1 ~ 500000</source>
+        <translation>Enter a value from 1 to 500000</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 -500000 ~ -1</source>
+        <translation>Enter a value from -500000 to -1</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 500</source>
+        <translation>Enter a value from 0 to 500</translation>
+    </message>
+    <message>
+        <source>請確定輸入的值介於 0 ~ 9999</source>
+        <translation>Enter a value from 0 to 9999</translation>
+    </message>
+    <message>
+        <source>系統參數名稱</source>
+        <translation>System parameter</translation>
+    </message>
+    <message>
+        <source>位置參數名稱</source>
+        <translation>Position parameter</translation>
+    </message>
+    <message>
+        <source>速度參數名稱</source>
+        <translation>Speed parameter</translation>
+    </message>
+    <message>
+        <source>扭力參數名稱</source>
+        <translation>Torque parameter</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterFile</name>
+    <message>
+        <source>第 %1 行：</source>
+        <translation>Line %1: </translation>
+    </message>
+    <message>
+        <source>無法使用參數檔：
+%1
+%2%3</source>
+        <translation>Cannot use the parameter file:
+%1
+%2%3</translation>
+    </message>
+    <message>
+        <source>找不到數值前的「&apos;」。</source>
+        <translation>No &quot;&apos;&quot; before the value.</translation>
+    </message>
+    <message>
+        <source>數值「%1」不是四位十六進位數字。</source>
+        <translation>The value &quot;%1&quot; is not four hexadecimal digits.</translation>
+    </message>
+    <message>
+        <source>找不到數值後的「;」。</source>
+        <translation>No &quot;;&quot; after the value.</translation>
+    </message>
+    <message>
+        <source>位址「%1」不對，這一行應是暫存器 %2。</source>
+        <translation>Wrong address &quot;%1&quot;: this line should be register %2.</translation>
+    </message>
+    <message>
+        <source>HDT檔(*.HDT);;SRC檔(*.SRC);;所有檔案(*.*)</source>
+        <translation>HDT files (*.HDT);;SRC files (*.SRC);;All files (*.*)</translation>
+    </message>
+    <message>
+        <source>無法開啟檔案（%1）。</source>
+        <translation>Cannot open the file (%1).</translation>
+    </message>
+    <message>
+        <source>找不到含有「.DATA.W」的資料行。</source>
+        <translation>No data line with &quot;.DATA.W&quot; found.</translation>
+    </message>
+    <message>
+        <source>資料行有 %1 行，應為 128 行。</source>
+        <translation>The file has %1 data lines instead of 128.</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterPages</name>
+    <message>
+        <source>參數設定</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>輸入值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>輸入範圍</source>
+        <translation>Range</translation>
+    </message>
+</context>
+<context>
+    <name>PortSettings</name>
+    <message>
+        <source>裝置</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>說明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>製造商</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>序號</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>（沒有找到序列埠）
+</source>
+        <translation>(no serial ports found)
+</translation>
+    </message>
+</context>
+<context>
+    <name>PortSettingsDialog</name>
+    <message>
+        <source>通訊埠設定</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>序列埠清單</source>
+        <translation>Serial ports</translation>
+    </message>
+    <message>
+        <source>重新整理</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>%1：</source>
+        <translation>%1:</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>從QX讀取取</source>
+        <translation>Read from QX</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ReadAll</name>
+    <message>
+        <source>資料讀取中...... 0 %</source>
+        <translation>Reading data...... 0 %</translation>
+    </message>
+    <message>
+        <source>資料讀取中......%1</source>
+        <translation>Reading data......%1</translation>
+    </message>
+    <message>
+        <source>另存新檔</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>無法儲存參數檔：
+%1
+%2</source>
+        <translation>Cannot save the parameter file:
+%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>SerialSession</name>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>找不到這個裝置。請確認轉接器已接上，或在「設定」→「通訊埠設定…」指定正確的裝置。</source>
+        <translation>Device not found. Check that the adapter is plugged in, or choose the right device in Settings → Port settings….</translation>
+    </message>
+    <message>
+        <source>沒有使用這個裝置的權限。請將使用者加入 dialout 群組（sudo usermod -aG dialout 使用者名稱），重新登入後再試。</source>
+        <translation>No permission to use this device. Add the user to the dialout group (sudo usermod -aG dialout USER), log in again and retry.</translation>
+    </message>
+    <message>
+        <source>這個裝置正被其他程式使用中。請先關閉該程式再試。</source>
+        <translation>Another program is using this device. Close it and try again.</translation>
+    </message>
+    <message>
+        <source>裝置已無法存取，可能是轉接器被拔除。</source>
+        <translation>The device cannot be reached any more; the adapter may have been unplugged.</translation>
+    </message>
+    <message>
+        <source>系統訊息：%1</source>
+        <translation>System message: %1</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>無法開啟通訊埠 %1。
+%2</source>
+        <translation>Cannot open port %1.
+%2</translation>
+    </message>
+    <message>
+        <source>通訊埠 %1 發生錯誤，已關閉。
+%2
+裝置接回後會自動重新連線。</source>
+        <translation>Port %1 failed and was closed.
+%2
+It reconnects by itself when the device is back.</translation>
+    </message>
+</context>
+<context>
+    <name>SingleChartWindow</name>
+    <message>
+        <source>圖表</source>
+        <translation>Chart</translation>
+    </message>
+    <message>
+        <source>速 度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>座標軸設定</source>
+        <translation>Axis</translation>
+    </message>
+    <message>
+        <source>Y軸座標最大值：</source>
+        <translation>Y maximum:</translation>
+    </message>
+    <message>
+        <source>Y軸座標最小值：</source>
+        <translation>Y minimum:</translation>
+    </message>
+    <message>
+        <source>主要間隔數：</source>
+        <translation>Major divisions:</translation>
+    </message>
+    <message>
+        <source>次要間隔數：</source>
+        <translation>Minor divisions:</translation>
+    </message>
+    <message>
+        <source>手動設定</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自動設定</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除曲線,重新抓取資料</source>
+        <translation>Clear the curve and start sampling again</translation>
+    </message>
+    <message>
+        <source>模式：啟動</source>
+        <translation>Mode: running</translation>
+    </message>
+    <message>
+        <source>模式：暫停</source>
+        <translation>Mode: paused</translation>
+    </message>
+</context>
+<context>
+    <name>StatusPolling</name>
+    <message>
+        <source>速度模式</source>
+        <translation>Speed mode</translation>
+    </message>
+    <message>
+        <source>位置模式</source>
+        <translation>Position mode</translation>
+    </message>
+    <message>
+        <source>扭力模式</source>
+        <translation>Torque mode</translation>
+    </message>
+    <message>
+        <source>連線中</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>未連線</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer</name>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>請確定已連線。若未連線，請連線後再重執行此功能。</source>
+        <translation>Make sure the drive is connected. If it is not, connect it and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>TrendChartWindow</name>
+    <message>
+        <source>圖表</source>
+        <translation>Chart</translation>
+    </message>
+</context>
+<context>
+    <name>WriteAll</name>
+    <message>
+        <source>開啟舊檔</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source> 資料寫入中...... 0 %</source>
+        <translation> Writing data...... 0 %</translation>
+    </message>
+    <message>
+        <source>資料寫入中......%1%</source>
+        <translation>Writing data......%1%</translation>
+    </message>
+    <message>
+        <source>寫入QX</source>
+        <translation>Write to QX</translation>
+    </message>
+    <message>
+        <source>寫入已取消：已寫入 %1 個暫存器（共 128 個）。</source>
+        <translation>Write cancelled: %1 of 128 registers written.</translation>
+    </message>
+</context>
+</TS>
