@@ -578,11 +578,11 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>速度平滑時間常數</source>
-        <translation>Speed smoothing time</translation>
+        <translation>Speed smoothing</translation>
     </message>
     <message>
         <source>直線加減速時間常數</source>
-        <translation>Linear accel/decel time</translation>
+        <translation>Accel/decel time</translation>
     </message>
     <message>
         <source>速度比例增益</source>
@@ -594,7 +594,7 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>零速度/煞車輸出切換</source>
-        <translation>Zero speed/brake output</translation>
+        <translation>ZSP/brake output</translation>
     </message>
     <message>
         <source>零速度判定值</source>
@@ -602,35 +602,35 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>外部速度指令比例值</source>
-        <translation>Ext. speed command scale</translation>
+        <translation>Ext. speed scale</translation>
     </message>
     <message>
         <source>外部速度指令offset</source>
-        <translation>Ext. speed command offset</translation>
+        <translation>Ext. speed offset</translation>
     </message>
     <message>
         <source>扭力指令時間常數</source>
-        <translation>Torque command filter</translation>
+        <translation>Torque filter</translation>
     </message>
     <message>
         <source>外部扭力指令比例</source>
-        <translation>Ext. torque command scale</translation>
+        <translation>Ext. torque scale</translation>
     </message>
     <message>
         <source>外部扭力指令offset</source>
-        <translation>Ext. torque command offset</translation>
+        <translation>Ext. torque offset</translation>
     </message>
     <message>
         <source>內部速度限制一</source>
-        <translation>Internal speed limit 1</translation>
+        <translation>Speed limit 1</translation>
     </message>
     <message>
         <source>內部速度限制二</source>
-        <translation>Internal speed limit 2</translation>
+        <translation>Speed limit 2</translation>
     </message>
     <message>
         <source>內部速度限制三</source>
-        <translation>Internal speed limit 3</translation>
+        <translation>Speed limit 3</translation>
     </message>
     <message>
         <source>脈波輸入信號型式</source>
@@ -638,11 +638,11 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>電子齒輪比(分子)</source>
-        <translation>Electronic gear (num.)</translation>
+        <translation>E-gear numerator</translation>
     </message>
     <message>
         <source>電子齒輪比(分母)</source>
-        <translation>Electronic gear (den.)</translation>
+        <translation>E-gear denominator</translation>
     </message>
     <message>
         <source>定位完成範圍</source>
@@ -682,11 +682,11 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>編碼器輸出分週比</source>
-        <translation>Encoder output divider</translation>
+        <translation>Encoder divider</translation>
     </message>
     <message>
         <source>類比出力監控選擇</source>
-        <translation>Analog monitor output</translation>
+        <translation>Analog monitor</translation>
     </message>
     <message>
         <source>到達判定速度</source>
@@ -710,7 +710,7 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>回生阻抗保護位準</source>
-        <translation>Regen. resistor protection</translation>
+        <translation>Regen. protection</translation>
     </message>
     <message>
         <source>驅動器示別碼</source>
@@ -718,7 +718,7 @@ Open the port settings now?</translation>
     </message>
     <message>
         <source>電子溫度偵測LEVEL</source>
-        <translation>Thermal detection level</translation>
+        <translation>Thermal level</translation>
     </message>
     <message>
         <source>請確定輸入的值介於 -3000 ~ 3000</source>

@@ -192,9 +192,7 @@ void MainWindow::buildToolbar() {
     const auto action = [this](const char* name) {
         return findChild<QAction*>(QString::fromLatin1(name));
     };
-    const auto icon = [this](QStyle::StandardPixmap pixmap) {
-        return style()->standardIcon(pixmap);
-    };
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
 
     // The toolbar buttons are the menu's own actions, so a command that is
     // unavailable is unavailable in both places at once.
@@ -289,7 +287,8 @@ void MainWindow::buildLogic() {
     connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
-    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);
+    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
+            &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
 }
@@ -327,8 +326,7 @@ bool MainWindow::tabStripKey(int key) {
     const int tab = currentTab();
     const bool parameterPage = tab >= Tab::System && tab <= Tab::Torque;
     if (key == Qt::Key_Escape && tab == Tab::Monitor) {
-        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))
-            ->setFocus(Qt::OtherFocusReason);
+        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (key == Qt::Key_Escape && tab == Tab::Direct) {

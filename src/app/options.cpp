@@ -16,9 +16,8 @@ struct Parser {
                             QStringLiteral("PATH")};
     QCommandLineOption simulate{QStringLiteral("simulate"),
                                 QStringLiteral("Put a simulated drive behind COM1.")};
-    QCommandLineOption noSplash{
-        QStringLiteral("no-splash"),
-        QStringLiteral("Open the main window at once, without the splash window.")};
+    QCommandLineOption noSplash{QStringLiteral("no-splash"),
+                                QStringLiteral("Open the main window at once, without the splash window.")};
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
                                  QStringLiteral("List the serial ports as the port settings show "
                                                 "them, and exit.")};
@@ -50,8 +49,8 @@ Options ParseOptions(const QStringList& args) {
         return options;
     }
     if (!p.parser.positionalArguments().isEmpty()) {
-        options.error =
-            QStringLiteral("Unexpected argument: %1").arg(p.parser.positionalArguments().first());
+        options.error = QStringLiteral("Unexpected argument: %1")
+                            .arg(p.parser.positionalArguments().first());
         return options;
     }
     options.help = p.parser.isSet(p.help);

@@ -2,9 +2,10 @@
 
 #include "prompter.h"
 
-SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
-                             QObject* parent)
-    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
+                             PortMap ports, QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
+      m_ports(std::move(ports)) {
     connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
     connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
 }

@@ -37,8 +37,9 @@ std::optional<QString> AlarmText(int code) {
     return QCoreApplication::translate("Alarms", kAlarmTexts[code]);
 }
 
-AlarmHistory::AlarmHistory(LineState& line, SerialSession& session, const RegisterTables& tables,
-                           QTimer& pollingTimer, AlarmView& view, QObject* parent)
+AlarmHistory::AlarmHistory(LineState& line, SerialSession& session,
+                           const RegisterTables& tables, QTimer& pollingTimer, AlarmView& view,
+                           QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_tables(tables),
       m_pollingTimer(pollingTimer), m_view(view) {
     Timer4.setObjectName(QStringLiteral("Timer4"));

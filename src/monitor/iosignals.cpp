@@ -57,8 +57,8 @@ QList<SignalState> DecodeSignals(int entry, quint32 w) {
     for (int bit = 0; bit < word->bits.size(); ++bit) {
         const bool set = (w >> bit) & 1u;
         const bool on = set == word->onWhenSet;
-        states.append(
-            {word->firstLabel + bit, on ? QStringLiteral("ON    ") : QStringLiteral("OFF   "), on});
+        states.append({word->firstLabel + bit,
+                       on ? QStringLiteral("ON    ") : QStringLiteral("OFF   "), on});
     }
     return states;
 }

@@ -103,8 +103,7 @@ QPushButton* MonitorPage::cornerSquare(bool orange) {
     square->setFixedSize(25, 25); // 375 twips
     square->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid gray; background-color: %1; }")
-            .arg(orange ? QStringLiteral("rgb(255, 192, 128)")
-                        : QStringLiteral("rgb(255, 255, 128)")));
+            .arg(orange ? QStringLiteral("rgb(255, 192, 128)") : QStringLiteral("rgb(255, 255, 128)")));
     connect(square, &QPushButton::clicked, this, [this, index] {
         if (m_selection)
             m_selection->Command1_Click(index);

@@ -98,7 +98,8 @@ void StatusPolling::Timer1_Timer() {
     if (m_line.DirectReadPending) {
         if (m_directSection)
             m_directSection();
-    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive && !m_line.PageReadActive) {
+    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive &&
+               !m_line.PageReadActive) {
         m_line.PollBusy = false;
     }
 }

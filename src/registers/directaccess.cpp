@@ -16,15 +16,15 @@ struct AddressRange {
 };
 
 const AddressRange kAddressClasses[] = {
-    {0x00, 0x03, AddressClass::Readable},     {0x04, 0x04, AddressClass::Reserved},
-    {0x05, 0x05, AddressClass::Readable},     {0x06, 0x06, AddressClass::LongReadable},
-    {0x07, 0x07, AddressClass::PairHalf},     {0x08, 0x08, AddressClass::LongReadable},
-    {0x09, 0x09, AddressClass::PairHalf},     {0x0A, 0x12, AddressClass::Readable},
+    {0x00, 0x03, AddressClass::Readable},   {0x04, 0x04, AddressClass::Reserved},
+    {0x05, 0x05, AddressClass::Readable},   {0x06, 0x06, AddressClass::LongReadable},
+    {0x07, 0x07, AddressClass::PairHalf},   {0x08, 0x08, AddressClass::LongReadable},
+    {0x09, 0x09, AddressClass::PairHalf},   {0x0A, 0x12, AddressClass::Readable},
     {0x13, 0x13, AddressClass::LongReadable}, {0x14, 0x14, AddressClass::PairHalf},
-    {0x15, 0x17, AddressClass::Readable},     {0x18, 0x27, AddressClass::Reserved},
-    {0x28, 0x28, AddressClass::WriteOnly},    {0x29, 0x2F, AddressClass::Reserved},
-    {0x30, 0x75, AddressClass::Readable},     {0x76, 0x7E, AddressClass::Reserved},
-    {0x7F, 0x84, AddressClass::Readable},     {0x85, 0xA7, AddressClass::Reserved},
+    {0x15, 0x17, AddressClass::Readable},   {0x18, 0x27, AddressClass::Reserved},
+    {0x28, 0x28, AddressClass::WriteOnly},  {0x29, 0x2F, AddressClass::Reserved},
+    {0x30, 0x75, AddressClass::Readable},   {0x76, 0x7E, AddressClass::Reserved},
+    {0x7F, 0x84, AddressClass::Readable},   {0x85, 0xA7, AddressClass::Reserved},
     {0xA8, 0xAF, AddressClass::Readable},
 };
 
@@ -199,8 +199,8 @@ void DirectAccess::AddressEnter() {
     // Nothing is sent while a transfer owns the line.
     if (!isShown(cls) || m_line.SequenceRunning)
         return;
-    const QString command =
-        cls == AddressClass::LongReadable ? QStringLiteral("L5") : QStringLiteral("R5");
+    const QString command = cls == AddressClass::LongReadable ? QStringLiteral("L5")
+                                                              : QStringLiteral("R5");
     LastFrame = FrameChecksum(command + addressDigits());
     m_line.ReceiveBuffer.clear();
     m_session.send(LastFrame);

@@ -36,8 +36,8 @@ DirectBox::DirectBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void DirectBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text,
-                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
+                                         : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -53,7 +53,8 @@ void DirectBox::keyPressEvent(QKeyEvent* event) {
         return;
     // Keys that type nothing edit as usual; characters pass the filter.
     const QString text = event->text();
-    if (text.isEmpty() || key == DirectAccess::Key::Delete || m_logic->KeyPress(m_box, text.at(0)))
+    if (text.isEmpty() || key == DirectAccess::Key::Delete ||
+        m_logic->KeyPress(m_box, text.at(0)))
         QLineEdit::keyPressEvent(event);
 }
 

@@ -6,10 +6,11 @@
 #include "serialsession.h"
 #include "valuecodec.h"
 
-ParameterEditor::ParameterEditor(LineState& line, SerialSession& session, RegisterTables& tables,
-                                 PageRefresh& refresh, Prompter& prompter, ParameterView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh), m_prompter(prompter),
-      m_view(view) {}
+ParameterEditor::ParameterEditor(LineState& line, SerialSession& session,
+                                 RegisterTables& tables, PageRefresh& refresh, Prompter& prompter,
+                                 ParameterView& view)
+    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
+      m_prompter(prompter), m_view(view) {}
 
 int NextBox(int box, bool down) {
     const QList<int> cycle = BoxesOfTab(FieldOfBox(box).tab);

@@ -53,6 +53,19 @@ QLabel* pageLabel(const QString& text, const QColor& background, QWidget* parent
     return label;
 }
 
+// The columns were drawn for the Chinese names; a longer name (an English
+// one) is cut short with "…" and shown whole as its tooltip.
+void fitToColumn(QLabel* label, const Column& column) {
+    const QString full = label->text();
+    const int room = px(column.width) - 2 * label->margin() - label->frameWidth() * 2;
+    const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, room);
+    if (shown == full)
+        return;
+    label->setText(shown);
+    label->setToolTip(full);
+    label->setAccessibleName(full);
+}
+
 QString boxName(int box) {
     return box == kText5 ? QStringLiteral("Text5") : QStringLiteral("Text1(%1)").arg(box);
 }
@@ -90,8 +103,8 @@ ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void ParamBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text,
-                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
+                                         : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -183,6 +196,7 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
         auto* range = pageLabel(QString::fromUtf8(field.rangeLabel), design.light, frame);
         name->setBuddy(box);
         box->setAccessibleName(name->text());
+        fitToColumn(name, kNameColumn);
         place(name, kNameColumn, top);
         place(box, kBoxColumn, top);
         place(range, kRangeColumn, top);

@@ -109,8 +109,8 @@ ParameterFileResult ParseParameterFile(const QString& path, const QByteArray& co
     ParameterFile file;
     for (int k = 1; k <= count && k <= kRegisters; ++k) {
         const int lineNumber = int(first) + k;
-        const auto fault =
-            checkDataLine(lines.at(lineNumber - 1), k, &file.FileValues[k], &file.FileAddresses[k]);
+        const auto fault = checkDataLine(lines.at(lineNumber - 1), k, &file.FileValues[k],
+                                         &file.FileAddresses[k]);
         if (fault)
             return {std::nullopt, problem(path, lineNumber, *fault)};
     }

@@ -16,7 +16,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 Transfer::Transfer(LineState& line, SerialSession& session, RegisterTables& tables,
-                   QTimer& pollingTimer, Prompter& prompter, TransferView& view, QObject* parent)
+                   QTimer& pollingTimer, Prompter& prompter, TransferView& view,
+                   QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_tables(tables),
       m_pollingTimer(pollingTimer), m_prompter(prompter), m_view(view) {
     m_timer.setTimerType(Qt::PreciseTimer);

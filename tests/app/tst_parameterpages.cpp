@@ -1,5 +1,6 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
+#include "language.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +30,7 @@ private slots:
     void tabStripKeysLeadIntoThePage();
     void enterConfirmsAndSendsTheStagedValue();
     void leavingAnEmptyBoxKeepsTheCaret();
+    void namesFitTheirColumnInEitherLanguage();
 
 private:
     QLineEdit* box(const QString& name) { return m_window->findChild<QLineEdit*>(name); }
@@ -212,6 +215,40 @@ void ParameterPagesTest::leavingAnEmptyBoxKeepsTheCaret() {
     QCOMPARE(first->text(), QStringLiteral("100"));
     QCOMPARE(m_prompter->messages.size(), 1);
     QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 3000"));
+}
+
+// The columns were drawn for Chinese: a longer name is cut with "…" and
+// tooltipped, while the Chinese names stay whole and without tooltips.
+void ParameterPagesTest::namesFitTheirColumnInEitherLanguage() {
+    const auto checkNames = [](const MainWindow& window, bool chinese) {
+        static const QRegularExpression parameterBox(QStringLiteral("^Text(1\\(\\d+\\)|5)$"));
+        int names = 0;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->buddy() || !parameterBox.match(label->buddy()->objectName()).hasMatch())
+                continue;
+            ++names;
+            const QString whole = label->buddy()->accessibleName();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+            if (chinese || label->toolTip().isEmpty()) {
+                QCOMPARE(label->text(), whole);
+                QVERIFY(label->toolTip().isEmpty());
+            } else {
+                QCOMPARE(label->toolTip(), whole);
+                QVERIFY(label->text().endsWith(QChar(0x2026)));
+                QVERIFY(whole.startsWith(label->text().chopped(1)));
+            }
+        }
+        QCOMPARE(names, 42);
+    };
+    checkNames(*m_window, true);
+    Translations translations;
+    QVERIFY(translations.use(Language::English));
+    MainWindow english(*m_port, *m_prompter, PortMap{}, QString());
+    checkNames(english, false);
+    QCOMPARE(english.findChild<QGroupBox*>(QStringLiteral("Frame1(0)"))->title(),
+             QStringLiteral("Parameters"));
+    QVERIFY(translations.use(Language::Chinese));
 }
 
 QTEST_MAIN(ParameterPagesTest)
