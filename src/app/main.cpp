@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
         // Help needs no display, only the program's name.
         QCoreApplication core(argc, argv);
         std::fputs(qPrintable(OptionsHelpText()), stdout);
-        std::printf("\nHelp page (F1): %s\n",
-                    qPrintable(HelpPagePath(QCoreApplication::applicationDirPath())));
+        const QString dir = QCoreApplication::applicationDirPath();
+        std::printf("\nHelp page (F1): %s\nEnglish help page: %s\n",
+                    qPrintable(HelpPagePath(dir)),
+                    qPrintable(HelpPagePath(dir, Language::English)));
         return 0;
     }
     if (rawArgs.contains(QStringLiteral("--list-ports"))) {

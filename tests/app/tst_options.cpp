@@ -56,11 +56,15 @@ void OptionsTest::parse() {
 
 void OptionsTest::helpListsEveryOption() {
     const QString help = OptionsHelpText();
-    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--help"})
+    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--lang", "--help"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(ParseOptions({"qxcomm", "--help"}).help);
     QVERIFY(ParseOptions({"qxcomm"}).splash);
     QVERIFY(!ParseOptions({"qxcomm", "--no-splash", "--simulate"}).splash);
+    QVERIFY(!ParseOptions({"qxcomm"}).language);
+    QCOMPARE(ParseOptions({"qxcomm", "--lang", "en"}).language, Language::English);
+    QCOMPARE(ParseOptions({"qxcomm", "--lang=zh_TW"}).language, Language::Chinese);
+    QVERIFY(!ParseOptions({"qxcomm", "--lang", "fr"}).error.isEmpty());
 }
 
 // A build tree has the page beside the program; an installed (or unpacked)
@@ -83,6 +87,14 @@ void OptionsTest::helpPageFoundBesideOrInstalled() {
     QVERIFY(local.open(QIODevice::WriteOnly));
     local.close();
     QCOMPARE(HelpPagePath(bin), beside);
+
+    // The English page sits in the same places under its own name.
+    const QString english = dir.filePath("usr/share/qxcomm/qxcomm-help_en.html");
+    QCOMPARE(HelpPagePath(bin, Language::English), dir.filePath("usr/bin/qxcomm-help_en.html"));
+    QFile englishPage(english);
+    QVERIFY(englishPage.open(QIODevice::WriteOnly));
+    englishPage.close();
+    QCOMPARE(HelpPagePath(bin, Language::English), english);
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

@@ -19,6 +19,7 @@ for needed in libqt6serialport6 libqt6charts6 libqt6widgets6 fonts-arphic-uming 
 done
 
 for file in usr/bin/qxcomm usr/bin/qxsim usr/share/qxcomm/qxcomm-help.html \
+            usr/share/qxcomm/qxcomm-help_en.html \
             usr/share/icons/hicolor/scalable/apps/qxcomm.svg \
             usr/share/icons/hicolor/256x256/apps/qxcomm.png usr/share/doc/qxcomm/copyright; do
   [ -s "$root/$file" ] || fail "the package lacks /$file"
@@ -30,6 +31,8 @@ help=$(env -u LD_LIBRARY_PATH "$root/usr/bin/qxcomm" --help) || fail "qxcomm --h
 [[ $help == *"--simulate"* ]] || fail "qxcomm --help does not list --simulate"
 [[ $help == *"Help page (F1): $root/usr/share/qxcomm/qxcomm-help.html"* ]] ||
   fail "the unpacked qxcomm does not find its installed help page: $help"
+[[ $help == *"English help page: $root/usr/share/qxcomm/qxcomm-help_en.html"* ]] ||
+  fail "the unpacked qxcomm does not find its installed English help page: $help"
 simhelp=$(env -u LD_LIBRARY_PATH "$root/usr/bin/qxsim" --help) || fail "qxsim --help failed"
 [[ $simhelp == *"--unpaced"* ]] || fail "qxsim --help does not list --unpaced"
 
