@@ -35,6 +35,8 @@ public:
 signals:
     // The open port changed (check marks follow it).
     void selectionChanged(int openPort);
+    // Text was added to ReceiveBuffer.
+    void received();
 
 private:
     void choosePort(int number);

@@ -3,13 +3,13 @@
 #include "frames.h"
 #include "pagerefresh.h"
 #include "prompter.h"
-#include "serialsession.h"
+#include "lineengine.h"
 #include "valuecodec.h"
 
-ParameterEditor::ParameterEditor(LineState& line, SerialSession& session,
+ParameterEditor::ParameterEditor(LineState& line, LineEngine& engine,
                                  RegisterTables& tables, PageRefresh& refresh, Prompter& prompter,
                                  ParameterView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
+    : m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh),
       m_prompter(prompter), m_view(view) {}
 
 int NextBox(int box, bool down) {
@@ -140,10 +140,8 @@ void ParameterEditor::enterKey(int box) {
 }
 
 void ParameterEditor::sendStagedWrites() {
-    for (int entry : PendingWrites) {
-        m_session.send(m_tables.MonitorTable[entry].WriteFrame);
-        m_line.ReceiveBuffer.clear();
-    }
+    for (int entry : PendingWrites)
+        m_engine.sendUnanswered(m_tables.MonitorTable[entry].WriteFrame);
 }
 
 void ParameterEditor::dropStagedWrites() {

@@ -48,8 +48,8 @@ struct TransferRig : FakeLine, TransferView {
     void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
     QTimer polling;
-    ReadAll readAll{line, session, tables, polling, prompter, *this};
-    WriteAll writeAll{line, session, tables, polling, prompter, *this};
+    ReadAll readAll{line, engine, tables, polling, prompter, *this};
+    WriteAll writeAll{line, engine, tables, polling, prompter, *this};
     AnsweringDrive drive;
     sim::RegisterModel& model = drive.model;
     bool& driveOn = drive.on;
