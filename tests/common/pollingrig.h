@@ -35,6 +35,15 @@ struct PollingRig : FakeLine,
 
     void answer() { drive.answer(port); }
 
+    // The engine waits for the answer to `frame`, and `reply` arrives for it
+    // instead of the drive's.
+    void replyTo(const QString& frame, const QByteArray& reply) {
+        engine.beginStep();
+        engine.request(frame);
+        drive.answered = port.written.size();
+        port.feed(reply);
+    }
+
     // Runs one tick `ms` after the last and returns what it sent; the drive
     // then answers at once.
     QStringList tick(const std::function<void()>& step, int ms) {

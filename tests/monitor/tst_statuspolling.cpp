@@ -1,3 +1,4 @@
+#include "channels.h"
 #include "pollingrig.h"
 
 #include <QTest>
@@ -60,10 +61,20 @@ void StatusPollingTest::monitorPageFrameOrder() {
 void StatusPollingTest::startUpWithoutDriveKeepsAskingForTheVersion() {
     rig->driveOn = false;
     rig->polling.start();
-    for (int tick = 1; tick <= 12; ++tick) {
-        QCOMPARE(rig->tick5(), QStringList{"R5A800"});
+    // Asked again once the reply window has passed, never on every tick: a
+    // late answer to one send must not meet the next one.
+    QList<int> sendingTicks;
+    for (int tick = 1; tick <= 14; ++tick) {
+        const QStringList sent = rig->tick5();
+        if (!sent.isEmpty())
+            sendingTicks << tick;
+        QCOMPARE(sent, sent.isEmpty() ? QStringList{} : QStringList{"R5A800"});
         QCOMPARE(rig->panels.value(5), tick >= 10 ? QStringLiteral("未連線") : QString());
     }
+    QCOMPARE(sendingTicks.first(), 1);
+    QVERIFY2(sendingTicks.size() >= 2, "the read is asked again");
+    for (qsizetype i = 1; i < sendingTicks.size(); ++i)
+        QVERIFY((sendingTicks[i] - sendingTicks[i - 1]) * 20 > 100);
     QVERIFY(!rig->line.IsConnected);
     QVERIFY(!rig->polling.Timer1.isActive());
     QVERIFY(rig->polling.Timer5.isActive());
@@ -95,7 +106,7 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
     QVERIFY(rig->polling.LinkWasUp);
 
     rig->driveOn = false;
-    rig->line.ReceiveBuffer.clear();
+    rig->tick1(); // still hears the last reply
     for (int i = 1; i <= 9; ++i)
         rig->tick1();
     QVERIFY(rig->polling.Timer1.isActive());
@@ -106,7 +117,12 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
     QVERIFY(!rig->polling.Timer1.isActive());
     QVERIFY(rig->polling.Timer5.isActive());
     QCOMPARE(rig->polling.VersionIndex, 121);
-    QCOMPARE(rig->tick5(), QStringList{"R5A800"});
+    // The version read starts once the polling's last request has had its
+    // reply window and the line has stayed quiet.
+    QStringList sent;
+    for (int i = 0; i < 8 && sent.isEmpty(); ++i)
+        sent = rig->tick5();
+    QCOMPARE(sent, QStringList{"R5A800"});
 
     // The drive comes back: the version is read again and polling resumes.
     rig->driveOn = true;
@@ -116,8 +132,7 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
 
     // Lost again before any reply: only the status bar says so.
     rig->driveOn = false;
-    rig->line.ReceiveBuffer.clear();
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 16; ++i)
         rig->tick1();
     QCOMPARE(rig->panels.value(5), QStringLiteral("未連線"));
     QVERIFY(rig->polling.Timer1.isActive());
@@ -148,7 +163,7 @@ void StatusPollingTest::modeStep() {
     QFETCH(QString, panel);
     rig->panels[3] = QStringLiteral("before");
     rig->line.ModePollPending = true;
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(QStringLiteral("R530EA"), reply.toLatin1());
     QCOMPARE(rig->tick1(), (QStringList{"R510E8", "R510E8"}));
     QCOMPARE(rig->panels.value(3), panel);
     QVERIFY(!rig->line.ModePollPending);
@@ -170,7 +185,7 @@ void StatusPollingTest::alarmStep() {
     QFETCH(QString, panel);
     rig->tab = 6;
     rig->panels[2] = QStringLiteral("before");
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(QStringLiteral("R510E8"), reply.toLatin1());
     QCOMPARE(rig->tick1(), QStringList{"R530EA"});
     QCOMPARE(rig->tables.MonitorTable[62].ValueText, code);
     QCOMPARE(rig->panels.value(2), panel);
@@ -183,7 +198,7 @@ void StatusPollingTest::atChannel(int channel, const QString& buffer) {
     rig->line.PollBusy = true;
     rig->line.MonitorReadActive = true;
     rig->line.CurrentEntry = channel;
-    rig->line.ReceiveBuffer = buffer;
+    rig->replyTo(QString::fromLatin1(Channel(channel).request), buffer.toLatin1());
 }
 
 void StatusPollingTest::monitorReplies_data() {
@@ -230,12 +245,13 @@ void StatusPollingTest::unselectedChannelIsPolledButNeitherShownNorStored() {
     QCOMPARE(rig->polling.ChannelValues[0], 42.0);
 
     // Two short replies run together in eleven characters: nothing decoded,
-    // the round moves on.
+    // and the channel is asked again once the line is quiet.
     rig->polling.ChannelValues[11] = 7;
     atChannel(11, QStringLiteral("%0001xx%000"));
-    QCOMPARE(rig->tick1(), QStringList{"L508E9"});
+    QCOMPARE(rig->tick1(), QStringList{"L506E7"});
     QCOMPARE(rig->polling.ChannelValues[11], 7.0);
     QVERIFY(!rig->values.contains(11));
+    QCOMPARE(rig->line.CurrentEntry, 11);
 
     // Two whole replies: cleared and the same channel asked again.
     atChannel(5, QStringLiteral("%0001xx%0002xx"));
@@ -264,7 +280,7 @@ void StatusPollingTest::signalWords() {
     rig->line.SignalReadActive = true;
     rig->line.CurrentEntry = entry;
     rig->line.LastEntry = 64;
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(rig->tables.MonitorTable[entry].ReadFrame, reply.toLatin1());
     rig->tick1();
     const int first = entry == 63 ? 193 : 155;
     const int count = entry == 63 ? 13 : 8;
@@ -283,10 +299,11 @@ void StatusPollingTest::signalReplyStillArrivingIsKept() {
     rig->line.CurrentEntry = 63;
     rig->line.LastEntry = 64;
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = QStringLiteral("%00");
+    rig->replyTo(QStringLiteral("R511E9"), "%00");
     QCOMPARE(rig->tick1(), QStringList{});
     QCOMPARE(rig->line.ReceiveBuffer, QStringLiteral("%00"));
-    rig->line.ReceiveBuffer = QStringLiteral("%0001xx%");
+    // The rest, and one character too many: thrown away, asked again.
+    rig->port.feed("01xx%");
     QCOMPARE(rig->tick1(), QStringList{"R511E9"});
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());
 }
