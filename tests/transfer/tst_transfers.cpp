@@ -95,8 +95,15 @@ private slots:
 private:
     QString writeFile(const std::function<QString(int)>& value);
     void readTo(int entry);
-    void tick3() { rig->readAll.Timer3_Timer(); }
-    void tick2() { rig->writeAll.Timer2_Timer(); }
+    // One 20 ms tick of the transfer's timer.
+    void tick3() {
+        rig->clock.advanceMs(20);
+        rig->readAll.Timer3_Timer();
+    }
+    void tick2() {
+        rig->clock.advanceMs(20);
+        rig->writeAll.Timer2_Timer();
+    }
 
     std::unique_ptr<TransferRig> rig;
     std::unique_ptr<QTemporaryDir> dir;
@@ -186,6 +193,11 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     QCOMPARE(rig->port.written.size(), before); // still arriving: nothing sent
     rig->port.feed("C8xx");
     tick3();
+    // One reply is not enough: the value is asked for a second time.
+    QCOMPARE(rig->readAll.TransferIndex, 1);
+    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
+    rig->port.feed("%00C8yy");
+    tick3();
     QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("00C8"));
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     rig->port.feed("%0001xx%0002xx");
@@ -193,9 +205,15 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     QCOMPARE(rig->readAll.TransferIndex, 2);
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());
-    tick3(); // silence: asked again
-    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QCOMPARE(rig->port.written.size(), before + 3);
+    // Silence: asked again once the reply window has passed, not on every tick.
+    for (int tick = 1; tick <= 4; ++tick)
+        tick3();
+    QCOMPARE(rig->port.written.size(), before + 3);
+    for (int tick = 1; tick <= 2; ++tick)
+        tick3();
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    QCOMPARE(rig->port.written.size(), before + 4);
 }
 
 void TransfersTest::readAllSavesTheFileOrNothing() {
@@ -254,6 +272,7 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
 
     QList<int> listed;    // entries whose acknowledgement updated the dialog
     QString listAfter70;
+    QString labelAfter128;
     while (rig->writeAll.running()) {
         rig->answer();
         const int entry = rig->writeAll.TransferIndex;
@@ -267,6 +286,8 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
                 QCOMPARE(rig->label, QStringLiteral("資料寫入中......25%"));
             if (entry == 70)
                 listAfter70 = rig->list;
+            if (entry == 128)
+                labelAfter128 = rig->label;
         }
     }
     // 0x6A..0x71 (entries 59..66) and 0x74 (entry 69) are written but not listed.
@@ -275,7 +296,7 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
         if ((entry < 59 || entry > 66) && entry != 69)
             expected << entry;
     QCOMPARE(listed, expected);
-    QCOMPARE(rig->label, QStringLiteral("資料寫入中......100%"));
+    QCOMPARE(labelAfter128, QStringLiteral("資料寫入中......100%"));
     QCOMPARE(rig->barValue, 64);
     // The list shows the ten entries before the one acknowledged, values as
     // they stand in the file, skipped registers included.
@@ -305,6 +326,9 @@ void TransfersTest::writeAllNeedsAnExactAcknowledgement() {
     rig->port.feed("%");
     tick2();
     QCOMPARE(rig->writeAll.TransferIndex, 2);
+    // The next write waits until an answer to the first send could no longer come.
+    for (int tick = 0; tick < 6 && rig->port.written.last() != "W5310000B0"; ++tick)
+        tick2();
     QCOMPARE(rig->port.written.last(), QByteArray("W5310000B0"));
 }
 
