@@ -128,6 +128,8 @@ void LineEngine::takeOver() {
         m_frame.clear();
     }
     m_failedFrame.clear();
+    // The new owner hears when the line is free, even if the old one did.
+    m_signalled = false;
     scheduleWake();
 }
 

@@ -50,8 +50,8 @@ void Transfer::begin(const QString& label) {
     m_view.setTransferList(ListText);
     m_pollingTimer.stop();
     m_engine.beginStep();
-    m_engine.takeOver();
     m_engine.setPace(m_fast ? Pace::Fast : Pace::Tick);
+    m_engine.takeOver();
     m_running = true;
     m_timer.start();
     m_line.SequenceRunning = true;

@@ -91,6 +91,7 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
         {"Chart", "圖表", ""},       {"Alarm_State", "Alarm狀況", ""},
         {"Select", "設定(&S)", ""}, {"Communication", "通訊埠選擇", ""},
         {"COM1", "COM1", ""},        {"COM2", "COM2", ""},
+        {"FastTransfer", "快速傳輸", ""},
         {"Help", "說明(&H)", ""},   {"Description", "說明檔", "F1"},
         {"-", "", ""},               {"About", "關於我們", ""},
     };
