@@ -91,6 +91,8 @@ private slots:
     void writeAllNeedsAnExactAcknowledgement();
     void refusedFileSendsNothing();
     void cancelledWriteSaysHowManyWereWritten();
+    void readAllStopsOnAValueItCannotConfirm();
+    void writeAllReadsBackAndOffersToWriteDifferencesAgain();
 
 private:
     QString writeFile(const std::function<QString(int)>& value);
@@ -369,6 +371,66 @@ void TransfersTest::cancelledWriteSaysHowManyWereWritten() {
     rig->driveOn = true;
     rig->readAll.Read_Click();
     QVERIFY(rig->readAll.running());
+}
+
+void TransfersTest::readAllStopsOnAValueItCannotConfirm() {
+    const QString path = dir->filePath(QStringLiteral("never.HDT"));
+    rig->prompter.fileAnswers = {path};
+    rig->readAll.Read_Click();
+    // Register 0x35 reads differently every time, as on a line that garbles
+    // one digit of it into another.
+    quint16 changing = 0x1111;
+    rig->runToEnd([&] {
+        rig->model.setWord(0x35, changing++);
+        tick3();
+    });
+    QVERIFY(!rig->readAll.running());
+    QVERIFY(rig->polling.isActive());
+    QCOMPARE(rig->readAll.TransferIndex, 6);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
+    QVERIFY2(rig->prompter.messages.last().text.contains(QStringLiteral("0035")),
+             qPrintable(rig->prompter.messages.last().text));
+    // Nothing unconfirmed is saved: the save dialog never opened.
+    QCOMPARE(rig->prompter.fileAnswers, QStringList{path});
+    QVERIFY(!QFile::exists(path));
+}
+
+void TransfersTest::writeAllReadsBackAndOffersToWriteDifferencesAgain() {
+    rig->prompter.fileAnswers = {writeFile([](int i) {
+        return PadLeftZeros(QString::number(0x2000 + i, 16), 4);
+    })};
+    // Yes, write them again; then No.
+    rig->prompter.confirmAnswers = {true, false};
+    rig->writeAll.Write_Click();
+    const qsizetype before = rig->port.written.size();
+    // The drive acknowledges every write, but register 0x40 keeps its own value.
+    rig->runToEnd([&] {
+        tick2();
+        rig->model.setWord(0x40, 0xBEEF);
+    });
+    QVERIFY(!rig->writeAll.running());
+    QVERIFY(rig->polling.isActive());
+    QCOMPARE(rig->prompter.questions, 2);
+    const FakePrompter::Message& question = rig->prompter.messages.at(0);
+    QCOMPARE(question.title, QStringLiteral("寫入QX"));
+    QVERIFY2(question.text.contains(QStringLiteral("0040")) &&
+                 question.text.contains(QStringLiteral("BEEF")) &&
+                 question.text.contains(QStringLiteral("2011")),
+             qPrintable(question.text));
+    // Never a silent end while a register differs.
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
+    QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("0040")));
+    QCOMPARE(rig->writeAll.Mismatches, QList<int>{17});
+    // Every register was read back after the writes, and 0x40 was written
+    // once more and read back again.
+    QByteArrayList frames = rig->port.written.mid(before);
+    for (int a = 0x30; a <= 0xAF; ++a)
+        QVERIFY(frames.contains(ReadFrameFor(a).toLatin1()));
+    QCOMPARE(frames.count(WriteFrameFor(0x40, 0x2011).toLatin1()), 2);
+    for (int a = 0x30; a <= 0xAF; ++a)
+        if (a != 0x40)
+            QCOMPARE(rig->model.word(a), quint16(0x2000 + a - 0x2F));
 }
 
 QTEST_GUILESS_MAIN(TransfersTest)
