@@ -33,7 +33,7 @@ struct PollingRig : FakeLine,
         polling.setDirectSection([this] { direct.DirectReplyStep(); });
     }
 
-    void answer() { drive.answer(port); }
+    void answer() { drive.answer(port, clock.nowUs()); }
 
     // The engine waits for the answer to `frame`, and `reply` arrives for it
     // instead of the drive's.

@@ -1,4 +1,5 @@
 #include "channels.h"
+#include "frames.h"
 #include "pollingrig.h"
 
 #include <QTest>
@@ -12,6 +13,7 @@ private slots:
     void cleanup() { rig.reset(); }
 
     void monitorPageFrameOrder();
+    void slowDriveNeverShowsAValueUnderAnotherChannel();
     void startUpWithoutDriveKeepsAskingForTheVersion();
     void startUpWithDriveShowsVersionAndStartsPolling();
     void linkLossRestartsVersionReadOnlyAfterAReply();
@@ -56,6 +58,35 @@ void StatusPollingTest::monitorPageFrameOrder() {
     QCOMPARE(rig->panels.value(5), QStringLiteral("連線中"));
     QCOMPARE(rig->panels.value(3), QStringLiteral("速度模式"));
     QCOMPARE(rig->panels.value(2), QStringLiteral("正常"));
+}
+
+void StatusPollingTest::slowDriveNeverShowsAValueUnderAnotherChannel() {
+    // Every channel's register holds a value no other channel's holds.
+    QMap<int, QString> expected;
+    for (int channel = 0; channel < 14; ++channel) {
+        const QString frame = QString::fromLatin1(Channel(channel).request);
+        const int address = int(HexToNumber(frame.mid(2, 2)));
+        const bool wide = frame.startsWith(QLatin1Char('L'));
+        rig->model.setWord(address, quint16(0x0100 * (channel + 1) + 0x11));
+        if (wide)
+            rig->model.setWord(address + 1, quint16(channel + 1));
+        const QString digits =
+            wide ? PadLeftZeros(QString::number(rig->model.long32(address), 16).toUpper(), 8)
+                 : PadLeftZeros(QString::number(rig->model.word(address), 16).toUpper(), 4);
+        expected[channel] = ReadChannel(channel, QLatin1Char('%') + digits + QStringLiteral("zz")).caption;
+    }
+    // Each reply arrives 40 ms after its request: after the next 25 ms tick.
+    rig->drive.delayMs = 40;
+    rig->polling.start();
+    QVERIFY(rig->finishVersionRead());
+    for (int tick = 0; tick < 600; ++tick) {
+        rig->tick1();
+        for (auto shown = rig->values.cbegin(); shown != rig->values.cend(); ++shown)
+            QCOMPARE(shown.value(), expected.value(shown.key()));
+    }
+    // Every channel was shown, and more than once round.
+    QCOMPARE(rig->values.size(), 14);
+    QVERIFY(rig->port.written.count("L513E5") >= 3);
 }
 
 void StatusPollingTest::startUpWithoutDriveKeepsAskingForTheVersion() {

@@ -20,7 +20,7 @@ struct TransferRig : FakeLine, TransferView {
         polling.start();
     }
 
-    void answer() { drive.answer(port); }
+    void answer() { drive.answer(port, clock.nowUs()); }
 
     // Ticks until the transfer ends (or gives up after `limit` ticks).
     int runToEnd(const std::function<void()>& tick, int limit = 1000) {
