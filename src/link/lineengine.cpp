@@ -66,6 +66,7 @@ void LineEngine::send(const QString& frame, qint64 now) {
     m_frame = frame;
     m_sendStep = m_step;
     m_sentAtUs = now;
+    m_sentCharacters += frame.size();
     m_session.send(frame);
     scheduleWake();
 }
@@ -138,6 +139,7 @@ void LineEngine::sendUnanswered(const QString& frame) {
     update(now);
     if (m_state == State::Draining) {
         // Its reply lands in the drain, which lasts until it has had time to come.
+        m_sentCharacters += frame.size();
         m_session.send(frame);
         startDrain(now, now + timings.replyWindowUs);
         return;
