@@ -28,6 +28,7 @@ private slots:
 
     void captionTabsAndStatusBarAsDesigned();
     void menusHaveEveryItemWithCaptionAndShortcut();
+    void fastTransferItemSwitchesBothTransfers();
     void toolbarHasItsEightPositions();
     void startUpBuildsTablesOpensCom1AndStartsTheVersionTimer();
     void portChoiceMovesTheCheckMark();
@@ -110,6 +111,19 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     for (QAction* top : m_window->menuBar()->actions())
         walk(top->menu());
     QCOMPARE(actual, expected);
+}
+
+void MainWindowTest::fastTransferItemSwitchesBothTransfers() {
+    auto* fast = m_window->findChild<QAction*>(QStringLiteral("FastTransfer"));
+    QVERIFY(fast->isCheckable());
+    QVERIFY(!fast->isChecked());
+    QVERIFY(!m_window->readAll().fast());
+    fast->trigger();
+    QVERIFY(m_window->readAll().fast());
+    QVERIFY(m_window->writeAll().fast());
+    fast->trigger();
+    QVERIFY(!m_window->readAll().fast());
+    QVERIFY(!m_window->writeAll().fast());
 }
 
 void MainWindowTest::toolbarHasItsEightPositions() {
