@@ -1,13 +1,13 @@
 // Read-all and write-all against a running qxsim, timed: how close the
 // transfers come to the line's own speed. Usage: qxbench_transfers DEVICE RUNS
 
+#include "transfers.h"
 #include "lineclock.h"
 #include "lineengine.h"
 #include "prompter.h"
 #include "qtserialport.h"
 #include "registertables.h"
 #include "serialsession.h"
-#include "transfers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

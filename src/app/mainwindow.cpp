@@ -212,8 +212,8 @@ void MainWindow::buildLogic() {
                                                 *m_selection, static_cast<StatusView&>(*this));
     m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
                                               static_cast<AlarmView&>(*this));
-    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh,
-                                                 m_prompter, static_cast<ParameterView&>(*this));
+    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh, m_prompter,
+                                                 static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
     m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
                                               static_cast<DirectView&>(*this));
@@ -221,8 +221,8 @@ void MainWindow::buildLogic() {
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
     const auto transferView = [this]() -> TransferView& { return *this; };
-    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                          m_prompter, transferView());
+    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
+                                          transferView());
     m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
                                             m_prompter, transferView());
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));

@@ -5,8 +5,8 @@
 #include "channelselection.h"
 #include "frames.h"
 #include "iosignals.h"
-#include "pagerefresh.h"
 #include "lineengine.h"
+#include "pagerefresh.h"
 
 namespace {
 

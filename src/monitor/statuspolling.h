@@ -34,9 +34,8 @@ public:
 class StatusPolling : public QObject {
     Q_OBJECT
 public:
-    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables,
-                  PageRefresh& refresh, const ChannelSelection& selection, StatusView& view,
-                  QObject* parent = nullptr);
+    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables, PageRefresh& refresh,
+                  const ChannelSelection& selection, StatusView& view, QObject* parent = nullptr);
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();

@@ -363,11 +363,10 @@ void WriteAll::finishChecking() {
     const QString list = mismatchList();
     const qsizetype count = Mismatches.size();
     end();
-    m_prompter.message(QStringLiteral("錯誤訊息"),
-                       QStringLiteral("寫入未完成：下列 %1 個暫存器的值與參數檔不同。\n%2")
-                           .arg(count)
-                           .arg(list),
-                       Prompter::Icon::Critical);
+    m_prompter.message(
+        QStringLiteral("錯誤訊息"),
+        QStringLiteral("寫入未完成：下列 %1 個暫存器的值與參數檔不同。\n%2").arg(count).arg(list),
+        Prompter::Icon::Critical);
 }
 
 void WriteAll::cancel() {

@@ -86,15 +86,23 @@ void MainWindowTest::captionTabsAndStatusBarAsDesigned() {
 void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     // menu / item name, caption, shortcut; "-" marks a separator.
     const QList<QStringList> expected = {
-        {"File", "檔案(&F)", ""},   {"Read", "從QX讀取", "Ctrl+O"},
-        {"Write", "寫入QX", "Ctrl+A"}, {"-", "", ""},
-        {"Exit", "離開", "Ctrl+E"},  {"View", "檢視(&V)", ""},
-        {"Chart", "圖表", ""},       {"Alarm_State", "Alarm狀況", ""},
-        {"Select", "設定(&S)", ""}, {"Communication", "通訊埠選擇", ""},
-        {"COM1", "COM1", ""},        {"COM2", "COM2", ""},
+        {"File", "檔案(&F)", ""},
+        {"Read", "從QX讀取", "Ctrl+O"},
+        {"Write", "寫入QX", "Ctrl+A"},
+        {"-", "", ""},
+        {"Exit", "離開", "Ctrl+E"},
+        {"View", "檢視(&V)", ""},
+        {"Chart", "圖表", ""},
+        {"Alarm_State", "Alarm狀況", ""},
+        {"Select", "設定(&S)", ""},
+        {"Communication", "通訊埠選擇", ""},
+        {"COM1", "COM1", ""},
+        {"COM2", "COM2", ""},
         {"FastTransfer", "快速傳輸", ""},
-        {"Help", "說明(&H)", ""},   {"Description", "說明檔", "F1"},
-        {"-", "", ""},               {"About", "關於我們", ""},
+        {"Help", "說明(&H)", ""},
+        {"Description", "說明檔", "F1"},
+        {"-", "", ""},
+        {"About", "關於我們", ""},
     };
     QList<QStringList> actual;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
