@@ -123,6 +123,10 @@ void MainWindow::buildMenus() {
         m_session.COM2_Click();
         showPortSelection(m_session.openPort());
     });
+    // Transfers may run at the line's own speed instead of one register per tick.
+    QAction* fast = addItem(select, "FastTransfer", "快速傳輸");
+    fast->setCheckable(true);
+    connect(fast, &QAction::toggled, this, &MainWindow::setFastTransfers);
     // The tooltips name the device behind each caption.
     communication->setToolTipsVisible(true);
     QAction* portSettings = addItem(select, "PortSettings", "通訊埠設定…");
@@ -212,26 +216,26 @@ void MainWindow::buildTabs() {
 
 // The logic behind the pages; each gets the line state and its view.
 void MainWindow::buildLogic() {
-    m_refresh = std::make_unique<PageRefresh>(m_line, m_session, m_tables,
+    m_refresh = std::make_unique<PageRefresh>(m_line, m_engine, m_tables,
                                               static_cast<PageRefreshView&>(*this));
     m_selection = std::make_unique<ChannelSelection>(m_line, *m_monitorPage);
     m_monitorPage->setSelection(m_selection.get());
-    m_polling = std::make_unique<StatusPolling>(m_line, m_session, m_tables, *m_refresh,
+    m_polling = std::make_unique<StatusPolling>(m_line, m_engine, m_tables, *m_refresh,
                                                 *m_selection, static_cast<StatusView&>(*this));
-    m_alarms = std::make_unique<AlarmHistory>(m_line, m_session, m_tables, m_polling->Timer1,
+    m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
                                               static_cast<AlarmView&>(*this));
-    m_editor = std::make_unique<ParameterEditor>(m_line, m_session, m_tables, *m_refresh,
-                                                 m_prompter, static_cast<ParameterView&>(*this));
+    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh, m_prompter,
+                                                 static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
-    m_direct = std::make_unique<DirectAccess>(m_line, m_session, m_tables, m_prompter,
+    m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
                                               static_cast<DirectView&>(*this));
     m_directPage->setLogic(m_direct.get());
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
     const auto transferView = [this]() -> TransferView& { return *this; };
-    m_readAll = std::make_unique<ReadAll>(m_line, m_session, m_tables, m_polling->Timer1,
-                                          m_prompter, transferView());
-    m_writeAll = std::make_unique<WriteAll>(m_line, m_session, m_tables, m_polling->Timer1,
+    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
+                                          transferView());
+    m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
                                             m_prompter, transferView());
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
     m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
@@ -301,6 +305,11 @@ void MainWindow::Form_Load() {
     m_polling->start();
     m_refresh->Text5Active = false;
     m_directPage->setHelpText(DirectHelpText());
+}
+
+void MainWindow::setFastTransfers(bool fast) {
+    m_readAll->setFast(fast);
+    m_writeAll->setFast(fast);
 }
 
 void MainWindow::showPortSelection(int openPort) {

@@ -69,7 +69,10 @@ void SerialSession::onReceived(const QByteArray& piece) {
         ++first;
     while (last > first && piece.at(last - 1) == ' ')
         --last;
+    if (first == last)
+        return;
     m_line.ReceiveBuffer += QString::fromLatin1(piece.mid(first, last - first));
+    emit received();
 }
 
 void SerialSession::onFailed(SerialPort::Failure failure) {

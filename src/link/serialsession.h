@@ -43,6 +43,8 @@ signals:
     void selectionChanged(int openPort);
     // The open port failed and has been closed; number is the port it was.
     void portFailed(int number);
+    // Text was added to ReceiveBuffer.
+    void received();
 
 private:
     void choosePort(int number);

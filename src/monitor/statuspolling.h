@@ -11,7 +11,7 @@
 
 class ChannelSelection;
 class PageRefresh;
-class SerialSession;
+class LineEngine;
 
 // What the status polling shows in the window.
 class StatusView {
@@ -34,9 +34,8 @@ public:
 class StatusPolling : public QObject {
     Q_OBJECT
 public:
-    StatusPolling(LineState& line, SerialSession& session, RegisterTables& tables,
-                  PageRefresh& refresh, const ChannelSelection& selection, StatusView& view,
-                  QObject* parent = nullptr);
+    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables, PageRefresh& refresh,
+                  const ChannelSelection& selection, StatusView& view, QObject* parent = nullptr);
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();
@@ -73,13 +72,13 @@ private:
     void monitorSection();
     void signalSection();
     void finishSequence();
-    void send(const QString& frame);
-    void clearAndSend(const QString& frame);
+    const QString& modeFrame() const;
+    const QString& alarmFrame() const;
     QString channelRequest(int channel) const;
     void setEntriesForTab(int tab);
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     RegisterTables& m_tables;
     PageRefresh& m_refresh;
     const ChannelSelection& m_selection;

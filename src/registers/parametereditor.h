@@ -11,7 +11,7 @@
 
 class PageRefresh;
 class Prompter;
-class SerialSession;
+class LineEngine;
 
 // What the parameter editing asks of the window's boxes.
 class ParameterView {
@@ -38,7 +38,7 @@ class ParameterEditor {
 public:
     enum class Key { Up, Down, Escape, Other };
 
-    ParameterEditor(LineState& line, SerialSession& session, RegisterTables& tables,
+    ParameterEditor(LineState& line, LineEngine& engine, RegisterTables& tables,
                     PageRefresh& refresh, Prompter& prompter, ParameterView& view);
 
     // Box events (box 0 is Text5).
@@ -71,7 +71,7 @@ private:
     bool acceptMinus(int box, const Caret& caret) const;
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     RegisterTables& m_tables;
     PageRefresh& m_refresh;
     Prompter& m_prompter;

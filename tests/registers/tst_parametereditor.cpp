@@ -163,7 +163,8 @@ void ParameterEditorTest::noRereadsThePageAndDropsEverything() {
     rig->prompter.confirmAnswers = {false};
     const qsizetype before = rig->port.written.size();
     rig->editor.KeyPress(30, QLatin1Char('\r'), {});
-    QCOMPARE(rig->port.written.size(), before);
+    // Nothing is written; the torque page's first value is asked for again.
+    QCOMPARE(sentSince(before), QByteArrayList{"R53CFD"});
     QVERIFY(rig->editor.PendingWrites.isEmpty());
     QVERIFY(!rig->boxRed.value(1));
     QVERIFY(!rig->boxRed.value(30));
@@ -319,12 +320,15 @@ void ParameterEditorTest::pageReads() {
     for (int box = 0; box <= 41; ++box)
         rig->boxTexts[box] = QStringLiteral("old");
     rig->tab = tab;
+    const qsizetype before = rig->port.written.size();
     rig->refresh.RefreshPage(tab, true);
     QVERIFY(rig->progressVisible);
     QCOMPARE(rig->progressMaximum, maximum);
-    QStringList sent;
     for (int i = 0; i < frames.size() + 2; ++i)
-        sent << rig->tick1();
+        rig->tick1();
+    QStringList sent;
+    for (const QByteArray& frame : sentSince(before))
+        sent << QString::fromLatin1(frame);
     QCOMPARE(sent.mid(0, frames.size()), frames);
     QVERIFY(!rig->progressVisible);
     QCOMPARE(rig->progressValue, maximum);
@@ -355,20 +359,30 @@ void ParameterEditorTest::pageReads() {
 void ParameterEditorTest::partialOrMalformedRepliesAreAskedAgain() {
     rig->tab = 5;
     rig->boxTexts[27] = QStringLiteral("old");
-    rig->refresh.RefreshPage(5, true);
-    // Whatever answers to earlier requests are still arriving is thrown
-    // away before the first request goes out.
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = QStringLiteral("%0000xx");
-    QCOMPARE(rig->tick1(), QStringList{});
+    // The idle cycle's last request is still unanswered when the page is
+    // chosen: its answer must not be taken for the page's first value.
+    rig->engine.beginStep();
+    rig->engine.request(QStringLiteral("R530EA"));
+    rig->refresh.RefreshPage(5, true);
+    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
+    rig->port.feed("%0000xx");
     QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
     QCOMPARE(rig->boxTexts.value(27), QStringLiteral("old"));
-    rig->line.ReceiveBuffer = QStringLiteral("%00");
+    // Garbage is thrown away and the read asked again once the line is quiet.
+    rig->port.feed("#0001xx");
     QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
-    rig->line.ReceiveBuffer = QStringLiteral("#0001xx");
-    QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
-    rig->line.ReceiveBuffer = QStringLiteral("%0001xx");
-    QCOMPARE(rig->tick1(), QStringList{"R53DFE"});
+    // A reply still arriving is awaited.
+    rig->port.feed("%00");
+    QCOMPARE(rig->tick1(), QStringList{});
+    rig->port.feed("01xx");
+    // The value is taken at once; the next register waits until an answer to
+    // the earlier send could no longer arrive.
+    QStringList sent = rig->tick1();
+    QCOMPARE(rig->boxTexts.value(27), QStringLiteral("1"));
+    for (int i = 0; i < 5 && sent.isEmpty(); ++i)
+        sent = rig->tick1();
+    QCOMPARE(sent, QStringList{"R53DFE"});
     QCOMPARE(rig->boxTexts.value(27), QStringLiteral("1"));
     QCOMPARE(rig->progressValue, 1);
 }
