@@ -406,10 +406,12 @@ void MainWindow::blankBox(int box) {
     ParamBox* field = m_parameterPages->box(box);
     field->setText(QString());
     field->setRed(false);
+    m_editor->ShownByProgram(box);
 }
 
 void MainWindow::setBoxText(int box, const QString& text) {
     m_parameterPages->box(box)->setText(text);
+    m_editor->ShownByProgram(box);
 }
 
 QString MainWindow::boxText(int box) const {

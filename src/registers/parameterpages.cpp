@@ -76,8 +76,6 @@ ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
     setObjectName(boxName(box));
     setFont(boxFont());
     const ParameterField& field = FieldOfBox(box);
-    if (field.maxLength > 0)
-        setMaxLength(field.maxLength);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, PageDesign(field.tab).light);
     setPalette(palette);
@@ -99,6 +97,9 @@ void ParamBox::takeFocus() {
     const auto focus = [this] {
         setFocus(Qt::OtherFocusReason);
         selectAll();
+        // An inactive window sends no focus event for the move.
+        if (m_editor)
+            m_editor->Entered(m_box);
     };
     if (m_inFocusOut)
         QTimer::singleShot(0, this, focus);
@@ -109,7 +110,7 @@ void ParamBox::takeFocus() {
 void ParamBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (m_editor && !isWindowSwitch(event))
-        m_editor->GotFocus(m_box);
+        m_editor->Entered(m_box);
 }
 
 void ParamBox::focusOutEvent(QFocusEvent* event) {
@@ -117,8 +118,15 @@ void ParamBox::focusOutEvent(QFocusEvent* event) {
     if (!m_editor || isWindowSwitch(event))
         return;
     m_inFocusOut = true;
-    m_editor->LostFocus(m_box);
+    m_editor->Left(m_box);
     m_inFocusOut = false;
+}
+
+void ParamBox::mousePressEvent(QMouseEvent* event) {
+    // A click into a box of an inactive window moves no focus by events.
+    if (m_editor)
+        m_editor->Entered(m_box);
+    QLineEdit::mousePressEvent(event);
 }
 
 void ParamBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -131,6 +139,11 @@ void ParamBox::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Keys reach the box the window remembers as focused even when the
+    // window is not active and no focus event told the editor.
+    m_editor->Entered(m_box);
+    if (m_editor->editBox() != m_box)
+        return; // the box before refused its value and kept the caret
     switch (event->key()) {
     case Qt::Key_Up:
         m_editor->KeyDown(m_box, ParameterEditor::Key::Up);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -28,10 +29,17 @@ private slots:
     void tabStripKeysLeadIntoThePage();
     void enterConfirmsAndSendsTheStagedValue();
     void leavingAnEmptyBoxKeepsTheCaret();
+    void driveValuesAreShownWhole_data();
+    void driveValuesAreShownWhole();
+    void aPageReadIntoTheBoxBeingEditedIsNoEdit();
+    void theRangeIsCheckedInAnInactiveWindow_data();
+    void theRangeIsCheckedInAnInactiveWindow();
 
 private:
     QLineEdit* box(const QString& name) { return m_window->findChild<QLineEdit*>(name); }
     void showTab(int tab);
+    // Answers the page read of the tab shown: `words` by entry, 0001 elsewhere.
+    void answerPageRead(const QMap<int, QString>& words = {});
     QWidget* focused() const { return QApplication::focusWidget(); }
 
     std::unique_ptr<FakeSerialPort> m_port;
@@ -92,9 +100,6 @@ void ParameterPagesTest::pagesShowTheirRows() {
         QCOMPARE(nameLabel->geometry().top(), box(row[3])->geometry().top());
         QCOMPARE(box(row[3])->geometry().left(), 232); // 3480 twips
     }
-    QCOMPARE(box(QStringLiteral("Text1(38)"))->maxLength(), 7);
-    QCOMPARE(box(QStringLiteral("Text1(12)"))->maxLength(), 6);
-    QCOMPARE(box(QStringLiteral("Text5"))->maxLength(), 32767);
     QCOMPARE(box(QStringLiteral("Text1(1)"))->palette().color(QPalette::Base),
              QColor(255, 255, 192));
 }
@@ -114,6 +119,10 @@ void ParameterPagesTest::typingIsFiltered_data() {
     QTest::newRow("minus over the selection") << "Text1(1)" << "-12" << 0 << true << "-" << "-";
     QTest::newRow("letters") << "Text1(27)" << "" << 0 << false << "1a2b" << "12";
     QTest::newRow("max length") << "Text1(16)" << "" << 0 << false << "123" << "12";
+    QTest::newRow("seven in Text1(38)") << "Text1(38)" << "" << 0 << false << "-12345678" << "-123456";
+    QTest::newRow("six in Text1(12)") << "Text1(12)" << "" << 0 << false << "-1.2345" << "-1.234";
+    QTest::newRow("Text5 unlimited") << "Text5" << "" << 0 << false << "12345678" << "12345678";
+    QTest::newRow("full box, selection replaced") << "Text1(16)" << "63" << 0 << true << "7" << "7";
     QTest::newRow("decimal offset") << "Text1(12)" << "" << 0 << false << "-1.25" << "-1.25";
     QTest::newRow("Text5 digits only") << "Text5" << "" << 0 << false << "-1." << "1";
 }
@@ -126,7 +135,8 @@ void ParameterPagesTest::typingIsFiltered() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QLineEdit* edit = box(name);
-    showTab(name == QLatin1String("Text1(27)") ? 5 : name == QLatin1String("Text1(16)") ? 2 : 4);
+    const QMap<QString, int> tabOf{{"Text1(27)", 5}, {"Text1(16)", 2}, {"Text1(38)", 3}};
+    showTab(tabOf.value(name, 4));
     edit->setText(before);
     edit->setFocus();
     if (selectAll)
@@ -212,6 +222,95 @@ void ParameterPagesTest::leavingAnEmptyBoxKeepsTheCaret() {
     QCOMPARE(first->text(), QStringLiteral("100"));
     QCOMPARE(m_prompter->messages.size(), 1);
     QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 3000"));
+}
+
+void ParameterPagesTest::answerPageRead(const QMap<int, QString>& words) {
+    LineState& line = m_window->line();
+    // The read waits for a quiet line before its first request.
+    m_window->refresh().PageReplyStep();
+    m_window->refresh().PageReplyStep();
+    for (int step = 0; step < 20 && line.PageReadActive; ++step) {
+        line.ReceiveBuffer = QLatin1Char('%') +
+                             words.value(line.CurrentEntry, QStringLiteral("0001")) +
+                             QStringLiteral("00");
+        m_window->refresh().PageReplyStep();
+    }
+    QVERIFY(!line.PageReadActive);
+}
+
+void ParameterPagesTest::driveValuesAreShownWhole_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    // Each value is longer than what the box lets the user type.
+    QTest::newRow("drive id 0x0064") << 40 << "0064"
+                                     << "Text1(25)"
+                                     << "100";
+    QTest::newRow("temperature level 0x03E8") << 41 << "03E8"
+                                              << "Text1(26)"
+                                              << "1000";
+    QTest::newRow("regeneration level 2109") << 38 << "083D"
+                                             << "Text1(23)"
+                                             << "210.9";
+}
+
+void ParameterPagesTest::driveValuesAreShownWhole() {
+    QFETCH(int, entry);
+    QFETCH(QString, word);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    showTab(2);
+    answerPageRead({{entry, word}});
+    QCOMPARE(box(name)->text(), shown);
+}
+
+// The caret sits in a box the page read has not filled yet when the user
+// clicks a tab; the value the read brings in is not the user's edit.
+void ParameterPagesTest::aPageReadIntoTheBoxBeingEditedIsNoEdit() {
+    showTab(3);
+    answerPageRead();
+    box(QStringLiteral("Text1(39)"))->setFocus();
+    auto* strip = m_window->findChild<QTabBar*>(QStringLiteral("SSTab1.TabStrip"));
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(2).center());
+    auto* caret = qobject_cast<QLineEdit*>(focused());
+    QVERIFY(caret);
+    QCOMPARE(caret->text(), QString());
+    answerPageRead({{37, QStringLiteral("FED4")}});
+    QVERIFY(!caret->text().isEmpty());
+    m_port->written.clear();
+    m_prompter->confirmAnswers = {true};
+    QTest::keyClick(caret, Qt::Key_Return);
+    QCOMPARE(m_prompter->questions, 1);
+    QCOMPARE(m_port->written, QByteArrayList{});
+}
+
+void ParameterPagesTest::theRangeIsCheckedInAnInactiveWindow_data() {
+    QTest::addColumn<int>("leavingKey");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Down") << int(Qt::Key_Down);
+}
+
+// Without a window manager the main window may not be active: no focus
+// events reach the boxes, yet keys do.
+void ParameterPagesTest::theRangeIsCheckedInAnInactiveWindow() {
+    QFETCH(int, leavingKey);
+    showTab(2);
+    answerPageRead();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!m_window->isActiveWindow());
+    QLineEdit* direction = box(QStringLiteral("Text1(15)"));
+    direction->setFocus();
+    direction->selectAll();
+    QTest::keyClicks(direction, QStringLiteral("8"));
+    QCOMPARE(direction->text(), QStringLiteral("8"));
+    QTest::keyClick(direction, Qt::Key(leavingKey));
+    QVERIFY(!m_prompter->messages.isEmpty());
+    QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 7 "));
+    QCOMPARE(direction->text(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(ParameterPagesTest)

@@ -17,6 +17,8 @@ private slots:
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays_data();
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays();
     void switchingPagesCommitsNothing();
+    void anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo();
+    void leavingABoxThatRefusesKeepsTheCaretThere();
     void yesSendsEveryStagedFrameInOrder();
     void noRereadsThePageAndDropsEverything();
     void enterWithARefusedValueActsAsNo();
@@ -116,6 +118,35 @@ void ParameterEditorTest::emptyOrOutOfRangeIsRefusedAndTheCaretStays() {
         QCOMPARE(rig->prompter.messages.first().text, message);
         QCOMPARE(rig->prompter.messages.first().icon, Prompter::Icon::Critical);
     }
+}
+
+// The drive may hold a value the page would not accept from the user.
+void ParameterEditorTest::anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo() {
+    rig->tab = 2;
+    rig->boxTexts[25] = QStringLiteral("100");
+    edit(25, QStringLiteral("100"));
+    QVERIFY(!rig->editor.ValueRejected);
+    QVERIFY(rig->prompter.messages.isEmpty());
+    QVERIFY(rig->editor.PendingWrites.isEmpty());
+    edit(25, QStringLiteral("99"));
+    QVERIFY(rig->editor.ValueRejected);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+}
+
+// Entering a box first leaves the one before; a refused value there keeps
+// the caret, and the new box is not entered.
+void ParameterEditorTest::leavingABoxThatRefusesKeepsTheCaretThere() {
+    rig->editor.Entered(1);
+    rig->setBoxText(1, QStringLiteral("3001"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->boxTexts.value(1), QStringLiteral("1"));
+    QCOMPARE(rig->focusedBox, 1);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(1));
+    rig->setBoxText(1, QStringLiteral("2000"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(2));
+    QCOMPARE(rig->editor.PendingWrites, QList<int>{16});
 }
 
 void ParameterEditorTest::switchingPagesCommitsNothing() {
@@ -233,6 +264,10 @@ void ParameterEditorTest::keyFilter_data() {
     QTest::newRow("minus into an empty box") << 38 << "" << 0 << 0 << "-" << true;
     QTest::newRow("Text5 takes no minus") << 0 << "" << 0 << 0 << "-" << false;
     QTest::newRow("Text5 digit") << 0 << "" << 0 << 0 << "1" << true;
+    QTest::newRow("digit into a full box") << 25 << "10" << 2 << 0 << "1" << false;
+    QTest::newRow("digit over a box longer than its limit") << 25 << "100" << 0 << 3 << "1" << true;
+    QTest::newRow("point into a full box") << 23 << "1000" << 4 << 0 << "." << false;
+    QTest::newRow("Text5 has no limit") << 0 << "123456" << 6 << 0 << "1" << true;
 }
 
 void ParameterEditorTest::keyFilter() {
