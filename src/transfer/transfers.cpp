@@ -4,6 +4,8 @@
 #include "prompter.h"
 #include "serialsession.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -130,9 +132,13 @@ void ReadAll::SaveParameterFile() {
     if (path.isEmpty())
         return;
     m_line.ReceiveBuffer.clear();
+    const bool existed = QFileInfo::exists(path);
     if (const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, clock())))
         m_prompter.message(QStringLiteral("錯誤訊息"),
-                           QStringLiteral("無法儲存參數檔：\n%1\n%2").arg(path, *error),
+                           QStringLiteral("無法儲存參數檔：\n%1\n原因：%2\n%3")
+                               .arg(path, *error,
+                                    existed ? QStringLiteral("原有的檔案保持不變。")
+                                            : QStringLiteral("沒有寫入任何檔案。")),
                            Prompter::Icon::Critical);
     m_view.hideProgress();
 }
