@@ -69,6 +69,11 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildTabs();
     buildLogic();
     connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
+    connect(&m_session, &SerialSession::portLost, this, [this] {
+        m_polling->PortLost();
+        m_readAll->portLost();
+        m_writeAll->portLost();
+    });
     resize(820, 640);
 }
 

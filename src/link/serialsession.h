@@ -27,14 +27,17 @@ public:
 
     const PortMap& ports() const { return m_ports; }
 
-    // Sends one frame exactly as given: no line ending, no framing.
-    void send(const QString& frame);
+    // Sends one frame exactly as given: no line ending, no framing. False
+    // when no port is open and the frame went nowhere.
+    bool send(const QString& frame);
     // Closes whichever port is open (program end).
     void closePort();
 
 signals:
     // The open port changed (check marks follow it).
     void selectionChanged(int openPort);
+    // The open port failed and was closed; told before the user is.
+    void portLost();
 
 private:
     void choosePort(int number);

@@ -174,10 +174,16 @@ void ParameterEditor::enterKey(int box) {
 }
 
 void ParameterEditor::sendStagedWrites() {
+    bool sent = true;
     for (int entry : PendingWrites) {
-        m_session.send(m_tables.MonitorTable[entry].WriteFrame);
+        sent = m_session.send(m_tables.MonitorTable[entry].WriteFrame) && sent;
         m_line.ReceiveBuffer.clear();
     }
+    if (!sent)
+        m_prompter.message(QStringLiteral("錯誤訊息"),
+                           QStringLiteral("通訊埠沒有開啟，設定值沒有傳送。\n"
+                                          "請從「設定」→「通訊埠選擇」選擇通訊埠後再試。"),
+                           Prompter::Icon::Critical);
 }
 
 void ParameterEditor::dropStagedWrites() {

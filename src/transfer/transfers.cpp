@@ -127,6 +127,19 @@ void ReadAll::cancel() {
     m_line.ReceiveBuffer.clear();
 }
 
+void ReadAll::portLost() {
+    if (!running())
+        return;
+    const int read = TransferIndex - 1;
+    end();
+    m_line.ReceiveBuffer.clear();
+    m_prompter.message(QStringLiteral("從QX讀取"),
+                       QStringLiteral("讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），"
+                                      "參數檔沒有儲存。")
+                           .arg(read),
+                       Prompter::Icon::Warning);
+}
+
 void ReadAll::SaveParameterFile() {
     const QString path = m_prompter.saveFileName(QStringLiteral("另存新檔"), ParameterFileFilter());
     if (path.isEmpty())
@@ -217,4 +230,18 @@ void WriteAll::cancel() {
     m_prompter.message(QStringLiteral("寫入QX"),
                        QStringLiteral("寫入已取消：已寫入 %1 個暫存器（共 128 個）。").arg(written),
                        Prompter::Icon::Information);
+}
+
+void WriteAll::portLost() {
+    if (!running())
+        return;
+    const int acknowledged = TransferIndex - 1;
+    end();
+    m_line.ReceiveBuffer.clear();
+    m_prompter.message(
+        QStringLiteral("寫入QX"),
+        QStringLiteral("寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），"
+                       "其餘沒有寫入。")
+            .arg(acknowledged),
+        Prompter::Icon::Warning);
 }

@@ -40,6 +40,8 @@ public:
     bool running() const { return m_timer.isActive(); }
     // The user gave up on the transfer: the polling takes over again.
     virtual void cancel() = 0;
+    // The port failed: the transfer ends at once and says what was done.
+    virtual void portLost() = 0;
 
     int TransferIndex = 1;
     int ListedLines = 0;
@@ -74,6 +76,7 @@ public:
     void Read_Click();
     void Timer3_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer3() { return m_timer; }
 
     // The file's header carries the time it was written.
@@ -94,6 +97,7 @@ public:
     void Write_Click();
     void Timer2_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer2() { return m_timer; }
 
     ParameterFile File;

@@ -24,6 +24,7 @@ private slots:
     void enterWithARefusedValueActsAsNo();
     void afterSendingTheSameValueIsNotStagedAgain();
     void enterDuringATransferKeepsTheStagedWrites();
+    void stagedWritesToAClosedPortAreReported();
     void keyFilter_data();
     void keyFilter();
     void navigation_data();
@@ -240,6 +241,19 @@ void ParameterEditorTest::enterDuringATransferKeepsTheStagedWrites() {
     rig->line.SequenceRunning = false;
     rig->editor.KeyPress(1, QLatin1Char('\r'), {});
     QCOMPARE(rig->port.written.mid(before), QByteArrayList{"W55C0064CE"});
+}
+
+void ParameterEditorTest::stagedWritesToAClosedPortAreReported() {
+    edit(1, QStringLiteral("3000"));
+    rig->port.raise(SerialPort::Failure::Unplugged);
+    const qsizetype messages = rig->prompter.messages.size();
+    rig->prompter.confirmAnswers = {true};
+    const qsizetype before = rig->port.written.size();
+    rig->editor.KeyPress(1, QLatin1Char('\r'), {});
+    QCOMPARE(rig->port.written.size(), before);
+    QCOMPARE(rig->prompter.messages.size(), messages + 2); // the question, then the report
+    QVERIFY2(rig->prompter.messages.last().text.contains(QStringLiteral("沒有傳送")),
+             qPrintable(rig->prompter.messages.last().text));
 }
 
 void ParameterEditorTest::keyFilter_data() {
