@@ -178,6 +178,8 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
     auto* layout = new QVBoxLayout(page);
     auto* frame = new QGroupBox(QStringLiteral("參數設定"), page);
     frame->setObjectName(QStringLiteral("Frame1(%1)").arg(frameIndex(tab)));
+    // All four frames carry the same caption; the page's name tells them apart.
+    frame->setAccessibleName(QString::fromUtf8(design.nameHeader).remove(QStringLiteral("名稱")));
     layout->addWidget(frame);
 
     const QList<int> boxes = BoxesOfTab(tab);
@@ -197,6 +199,7 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
         auto* range = pageLabel(QString::fromUtf8(field.rangeLabel), design.light, frame);
         name->setBuddy(box);
         box->setAccessibleName(name->text());
+        box->setAccessibleDescription(QStringLiteral("輸入範圍 %1").arg(range->text().trimmed()));
         place(name, kNameColumn, top);
         place(box, kBoxColumn, top);
         place(range, kRangeColumn, top);
@@ -208,6 +211,7 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
 QProgressBar* ParameterPages::buildProgressBar(QWidget* parent) {
     m_progress = new QProgressBar(parent);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setAccessibleName(QStringLiteral("參數讀取進度"));
     m_progress->setTextVisible(false);
     m_progress->setVisible(false);
     return m_progress;
