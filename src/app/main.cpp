@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "options.h"
+#include "parameterpages.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
 #include "splashwindow.h"
@@ -30,15 +31,6 @@ bool displayAvailable(const QStringList& args) {
         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
     return args.contains(QStringLiteral("-platform")) || args.contains(QStringLiteral("--platform"));
-}
-
-// The pages ask for the classic Traditional Chinese face names; map them to
-// the Ming and Kai faces this system has.
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
-    QFont::insertSubstitutions(QStringLiteral("標楷體"),
-                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
 }
 
 // Standard buttons read 是 / 否 / 確定 / 取消 like the rest of the program.
@@ -75,7 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     installQtTranslation(app);
-    installFontSubstitutes();
+    InstallPageFontSubstitutes();
 
     PortMap ports = options.ports;
     std::unique_ptr<sim::PtyEndpoint> drive;

@@ -32,7 +32,11 @@ constexpr Column kBoxColumn{3480, 3255};
 constexpr Column kRangeColumn{6720, 3375};
 
 QFont boxFont() {
-    return QFont(QStringLiteral("新細明體"), 12);
+    QFont font(QStringLiteral("新細明體"), 12);
+    // The Ming face's hairline strokes come out grey at this size unless
+    // they are snapped to whole pixels; then values are as dark as labels.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
 }
 
 QFont labelFont() {
@@ -71,6 +75,13 @@ bool isWindowSwitch(const QFocusEvent* event) {
 }
 
 } // namespace
+
+void InstallPageFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
+    QFont::insertSubstitutions(QStringLiteral("標楷體"),
+                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
+}
 
 ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
     setObjectName(boxName(box));

@@ -9,6 +9,10 @@
 class ParameterEditor;
 class QProgressBar;
 
+// The pages ask for the classic Traditional Chinese face names; this maps
+// them to the Ming and Kai faces this system has.
+void InstallPageFontSubstitutes();
+
 // A parameter box: forwards its focus, key and mouse events to the editor.
 class ParamBox : public QLineEdit {
     Q_OBJECT

@@ -1,9 +1,12 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
 #include "mainwindow.h"
+#include "parameterpages.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -19,6 +22,7 @@
 class ParameterPagesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallPageFontSubstitutes(); }
     void init();
     void cleanup();
 
@@ -34,6 +38,7 @@ private slots:
     void aPageReadIntoTheBoxBeingEditedIsNoEdit();
     void theRangeIsCheckedInAnInactiveWindow_data();
     void theRangeIsCheckedInAnInactiveWindow();
+    void valuesAreDrawnAsDarkAsTheLabels();
 
 private:
     QLineEdit* box(const QString& name) { return m_window->findChild<QLineEdit*>(name); }
@@ -311,6 +316,39 @@ void ParameterPagesTest::theRangeIsCheckedInAnInactiveWindow() {
     QVERIFY(!m_prompter->messages.isEmpty());
     QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 7 "));
     QCOMPARE(direction->text(), QStringLiteral("1"));
+}
+
+namespace {
+
+// The darkest channel of the darkest pixel: 0 is black ink.
+int darkest(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            least = qMin(least, qMax(c.red(), qMax(c.green(), c.blue())));
+        }
+    return least;
+}
+
+} // namespace
+
+// Values in the boxes are read at a glance like the labels beside them.
+void ParameterPagesTest::valuesAreDrawnAsDarkAsTheLabels() {
+    showTab(2);
+    QLineEdit* value = box(QStringLiteral("Text1(26)"));
+    if (!QFontInfo(value->font()).family().contains(QLatin1String("UMing")))
+        QSKIP("the Ming face (fonts-arphic-uming) is not installed");
+    value->setText(QStringLiteral("1000"));
+    value->setFrame(false); // the frame's own dark edge is not ink
+    QLabel* name = nullptr;
+    for (QLabel* label : m_window->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("電子溫度偵測LEVEL"))
+            name = label;
+    QVERIFY(name);
+    QVERIFY2(darkest(value) <= darkest(name) + 8,
+             qPrintable(QStringLiteral("box %1, label %2").arg(darkest(value)).arg(darkest(name))));
 }
 
 QTEST_MAIN(ParameterPagesTest)
