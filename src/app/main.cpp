@@ -3,6 +3,7 @@
 #include "parameterpages.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
+#include "quitsignals.h"
 #include "splashwindow.h"
 
 #include "ptyendpoint.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Ended by the system or Ctrl+C: close the port (and its lock) like Exit.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &MainWindow::Exit_Click);
     const auto openMainWindow = [&window] {
         window.show();
         window.Form_Load();
