@@ -29,11 +29,12 @@ const ReasonWords kReasons[] = {
 } // namespace
 
 QString SystemReason(const QString& systemText) {
-    // The system's text is matched against its own wording of each error, in
-    // whatever language it speaks.
+    // The system's text is matched against its wording of each error, as the
+    // C library gives it and as Qt's translations render it.
     for (const ReasonWords& reason : kReasons)
         if (systemText.compare(QString::fromLocal8Bit(std::strerror(reason.code)),
-                               Qt::CaseInsensitive) == 0)
+                               Qt::CaseInsensitive) == 0 ||
+            systemText == qt_error_string(reason.code))
             return QStringLiteral("%1（%2）").arg(QString::fromUtf8(reason.words), systemText);
     if (systemText.isEmpty())
         return QStringLiteral("系統錯誤");

@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLibraryInfo>
 #include <QTest>
+#include <QTranslator>
 
 #include <atomic>
 #include <chrono>
@@ -228,14 +230,25 @@ struct SmallDisk {
 
 void ParameterFileTest::saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile_data() {
     QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("qtInChinese");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("full") << false << "磁碟空間不足（";
-    QTest::newRow("read-only") << true << "檔案系統是唯讀的（";
+    QTest::newRow("full") << false << false << "磁碟空間不足（";
+    QTest::newRow("read-only") << true << false << "檔案系統是唯讀的（";
+    // Qt's own translation words the system's reason in Chinese already.
+    QTest::newRow("full, Qt in Chinese") << false << true << "磁碟空間不足（";
 }
 
 void ParameterFileTest::saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile() {
     QFETCH(bool, readOnly);
+    QFETCH(bool, qtInChinese);
     QFETCH(QString, reason);
+    QTranslator chinese;
+    if (qtInChinese) {
+        if (!chinese.load(QStringLiteral("qtbase_zh_TW"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QSKIP("Qt's Traditional Chinese translation is not installed");
+        QCoreApplication::installTranslator(&chinese);
+    }
     SmallDisk disk;
     if (!disk.mounted)
         QSKIP("cannot mount a 16 KB tmpfs here (the test needs root); full-disk save not tested");
