@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 #include "options.h"
 #include "portsettings.h"
+#include "parameterpages.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
+#include "quitsignals.h"
 #include "splashwindow.h"
 
 #include "ptyendpoint.h"
@@ -32,15 +34,6 @@ bool displayAvailable(const QStringList& args) {
         return true;
     return args.contains(QStringLiteral("-platform")) ||
            args.contains(QStringLiteral("--platform"));
-}
-
-// The pages ask for the classic Traditional Chinese face names; map them to
-// the Ming and Kai faces this system has.
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
-    QFont::insertSubstitutions(QStringLiteral("標楷體"),
-                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
 }
 
 // Standard buttons read 是 / 否 / 確定 / 取消 like the rest of the program.
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     installQtTranslation(app);
-    installFontSubstitutes();
+    InstallPageFontSubstitutes();
 
     const QString settingsFile = DefaultPortSettingsFile();
     PortAssignment assignment = StartupAssignment(settingsFile, options);
@@ -110,6 +103,9 @@ int main(int argc, char** argv) {
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Ended by the system or Ctrl+C: close the port (and its lock) like Exit.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &MainWindow::Exit_Click);
     const auto openMainWindow = [&window] {
         window.show();
         window.Form_Load();

@@ -11,6 +11,7 @@
 #include "progressdialog.h"
 #include "prompter.h"
 #include "splashwindow.h"
+#include "spokenlabel.h"
 #include "trendchartwindow.h"
 
 #include <QCloseEvent>
@@ -34,6 +35,7 @@ const char* const kTabCaptions[7] = {
 
 struct PanelDesign {
     const char* text;
+    const char* spokenName; // what a screen reader calls the panel
     int minimumWidth;
     int stretch;
 };
@@ -41,8 +43,9 @@ struct PanelDesign {
 constexpr int kLinkPanel = 5;
 
 const PanelDesign kPanels[5] = {
-    {"目前狀態：", 90, 0}, {"", 220, 1}, {"控制模式", 110, 0}, {"參數版本", 160, 0},
-    {"連線狀態", 90, 0},
+    {"目前狀態：", "目前狀態", 90, 0}, {"", "目前警報", 220, 1},
+    {"控制模式", "控制模式", 110, 0},  {"參數版本", "參數版本", 160, 0},
+    {"連線狀態", "連線狀態", 90, 0},
 };
 
 QAction* addItem(QMenu* menu, const char* name, const char* caption,
@@ -77,6 +80,11 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
         m_portAssignment.setIdentity(number, PortIdentity{m_session.ports().device(number)});
     buildReconnector();
     showPortDevices();
+    connect(&m_session, &SerialSession::portFailed, this, [this] {
+        m_polling->PortLost();
+        m_readAll->portLost();
+        m_writeAll->portLost();
+    });
     resize(820, 640);
 }
 
@@ -91,6 +99,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
     QMenuBar* bar = menuBar();
+    bar->setAccessibleName(QStringLiteral("選單列"));
     QMenu* file = addMenu(bar, "File", "檔案(&F)");
     QAction* read = addItem(file, "Read", "從QX讀取", QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* write = addItem(file, "Write", "寫入QX", QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -141,7 +150,7 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildToolbar() {
-    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    QToolBar* toolbar = addToolBar(QStringLiteral("工具列"));
     toolbar->setObjectName(QStringLiteral("Toolbar1"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -178,8 +187,10 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
+    bar->setAccessibleName(QStringLiteral("狀態列"));
     for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(QString::fromUtf8(kPanels[i].text), bar);
+        NameValueLabel(panel, QString::fromUtf8(kPanels[i].spokenName));
         panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(kPanels[i].minimumWidth);
@@ -193,6 +204,7 @@ void MainWindow::buildTabs() {
     auto* layout = new QVBoxLayout(central);
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setAccessibleName(QStringLiteral("頁籤"));
     m_monitorPage = new MonitorPage(m_tabs);
     m_ioPage = new IoPage(m_tabs);
     m_parameterPages = new ParameterPages(this);
@@ -418,7 +430,7 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     // whatever the watchdog makes of the silent line meanwhile.
     const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
     const QString shown = awaiting ? QStringLiteral("重新連線中…") : text;
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(shown);
+    SetLabelValue(m_panels[static_cast<std::size_t>(panel - 1)], shown);
 }
 
 QString MainWindow::panelText(int panel) const {
@@ -528,10 +540,12 @@ void MainWindow::blankBox(int box) {
     ParamBox* field = m_parameterPages->box(box);
     field->setText(QString());
     field->setRed(false);
+    m_editor->ShownByProgram(box);
 }
 
 void MainWindow::setBoxText(int box, const QString& text) {
     m_parameterPages->box(box)->setText(text);
+    m_editor->ShownByProgram(box);
 }
 
 QString MainWindow::boxText(int box) const {

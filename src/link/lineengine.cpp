@@ -43,7 +43,7 @@ void LineEngine::setState(State state) {
     m_signalled = false;
 }
 
-void LineEngine::send(const QString& frame, qint64 now) {
+bool LineEngine::send(const QString& frame, qint64 now) {
     if (m_state == State::Awaiting) {
         // Several requests of one step share the line; their replies are
         // thrown away together once all have come in.
@@ -66,8 +66,9 @@ void LineEngine::send(const QString& frame, qint64 now) {
     m_sendStep = m_step;
     m_sentAtUs = now;
     m_sentCharacters += frame.size();
-    m_session.send(frame);
+    const bool sent = m_session.send(frame);
     scheduleWake();
+    return sent;
 }
 
 bool LineEngine::request(const QString& frame) {
@@ -133,22 +134,23 @@ void LineEngine::takeOver() {
     scheduleWake();
 }
 
-void LineEngine::sendUnanswered(const QString& frame) {
+bool LineEngine::sendUnanswered(const QString& frame) {
     const qint64 now = m_clock.nowUs();
     update(now);
     if (m_state == State::Draining) {
         // Its reply lands in the drain, which lasts until it has had time to come.
         m_sentCharacters += frame.size();
-        m_session.send(frame);
+        const bool sent = m_session.send(frame);
         startDrain(now, now + timings.replyWindowUs);
-        return;
+        return sent;
     }
     if (m_state == State::Answered) {
         m_line.ReceiveBuffer.clear();
         setState(State::Free);
     }
-    send(frame, now);
+    const bool sent = send(frame, now);
     m_frame.clear();
+    return sent;
 }
 
 void LineEngine::onReceived() {

@@ -69,7 +69,8 @@ public:
     void takeOver();
     // A frame whose answer nobody reads (edits sent back to back): its reply
     // is expected and thrown away before the next request goes out.
-    void sendUnanswered(const QString& frame);
+    // False when no port is open and the frame went nowhere.
+    bool sendUnanswered(const QString& frame);
 
     // Whether anything at all was received since the last call.
     bool heard();
@@ -96,7 +97,7 @@ private:
     void judge(qint64 now);
     void judgeSingle(qint64 now);
     void update(qint64 now);
-    void send(const QString& frame, qint64 now);
+    bool send(const QString& frame, qint64 now);
     void answered(qint64 now);
     void becomeFree(qint64 now);
     void startDrain(qint64 now, qint64 atLeastUntil = 0);

@@ -1,6 +1,7 @@
 #include "serialsession.h"
 
 #include "prompter.h"
+#include "systemerror.h"
 
 SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
                              PortMap ports, QObject* parent)
@@ -50,9 +51,11 @@ void SerialSession::setSelection(int number) {
     emit selectionChanged(number);
 }
 
-void SerialSession::send(const QString& frame) {
-    if (openPort() != 0)
-        m_port.write(frame.toLatin1());
+bool SerialSession::send(const QString& frame) {
+    if (openPort() == 0 || !m_port.isOpen())
+        return false;
+    m_port.write(frame.toLatin1());
+    return true;
 }
 
 void SerialSession::closePort() {
@@ -84,8 +87,8 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
     const QString systemText = m_port.failureText();
     m_port.close();
     setSelection(0);
-    // Whoever waits for the device to come back starts before the message,
-    // which stays up until the user dismisses it.
+    // The link state, a running transfer and whoever waits for the device to
+    // come back act before the message, which stays up until it is dismissed.
     emit portFailed(number);
     m_prompter.message(QStringLiteral("錯誤訊息"),
                        PortFailureText(number, m_ports.device(number), failure, systemText, true),
@@ -108,13 +111,17 @@ static QString failureReason(SerialPort::Failure failure, const QString& systemT
     case SerialPort::Failure::Other:
         break;
     }
-    return QStringLiteral("系統訊息：%1").arg(systemText);
+    return QStringLiteral("原因：%1").arg(SystemReason(systemText));
 }
 
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
                         const QString& systemText, bool duringUse) {
     const QString port = QStringLiteral("%1（%2）").arg(PortCaption(number), device);
-    const QString reason = failureReason(failure, systemText);
+    QString reason = failureReason(failure, systemText);
+    // The system's own text stays only as a detail.
+    if (failure != SerialPort::Failure::Other && failure != SerialPort::Failure::None &&
+        !systemText.isEmpty())
+        reason += QStringLiteral("（%1）").arg(systemText);
     if (!duringUse)
         return QStringLiteral("無法開啟通訊埠 %1。\n%2").arg(port, reason);
     return QStringLiteral("通訊埠 %1 發生錯誤，已關閉。\n%2\n"

@@ -131,6 +131,11 @@ void StatusPolling::countSilentTick() {
         SilentTicks = kLinkLostTicks;
 }
 
+void StatusPolling::PortLost() {
+    m_view.setPanelText(LinkPanel, QStringLiteral("未連線"));
+    m_line.IsConnected = false;
+}
+
 void StatusPolling::idleCycle() {
     if (m_line.ModePollPending)
         modeStep();

@@ -49,6 +49,10 @@ public:
     void setPageSection(std::function<void()> section) { m_pageSection = std::move(section); }
     void setDirectSection(std::function<void()> section) { m_directSection = std::move(section); }
 
+    // The port failed and is closed: the link is down at once, not after
+    // ten silent ticks.
+    void PortLost();
+
     // Shows an alarm code (decimal text) in panel 2; codes without a text change nothing.
     void ShowAlarm(const QString& codeText);
 

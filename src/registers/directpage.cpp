@@ -83,6 +83,7 @@ DirectPage::DirectPage(QWidget* parent) : QWidget(parent) {
 
     auto* frame4 = new QGroupBox(this);
     frame4->setObjectName(QStringLiteral("Frame4"));
+    frame4->setAccessibleName(QStringLiteral("位址存取說明"));
     m_help = new QLabel(frame4);
     m_help->setObjectName(QStringLiteral("LblHelp"));
     m_help->setWordWrap(true);

@@ -5,6 +5,8 @@
 #include "prompter.h"
 
 #include <algorithm>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {
@@ -174,13 +176,29 @@ void ReadAll::cancel() {
     end();
 }
 
+void ReadAll::portLost() {
+    if (!running())
+        return;
+    const int read = TransferIndex - 1;
+    end();
+    m_prompter.message(QStringLiteral("從QX讀取"),
+                       QStringLiteral("讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），"
+                                      "參數檔沒有儲存。")
+                           .arg(read),
+                       Prompter::Icon::Warning);
+}
+
 void ReadAll::SaveParameterFile() {
     const QString path = m_prompter.saveFileName(QStringLiteral("另存新檔"), ParameterFileFilter());
     if (path.isEmpty())
         return;
+    const bool existed = QFileInfo::exists(path);
     if (const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, clock())))
         m_prompter.message(QStringLiteral("錯誤訊息"),
-                           QStringLiteral("無法儲存參數檔：\n%1\n%2").arg(path, *error),
+                           QStringLiteral("無法儲存參數檔：\n%1\n原因：%2\n%3")
+                               .arg(path, *error,
+                                    existed ? QStringLiteral("原有的檔案保持不變。")
+                                            : QStringLiteral("沒有寫入任何檔案。")),
                            Prompter::Icon::Critical);
     m_view.hideProgress();
 }
@@ -377,4 +395,17 @@ void WriteAll::cancel() {
     m_prompter.message(QStringLiteral("寫入QX"),
                        QStringLiteral("寫入已取消：已寫入 %1 個暫存器（共 128 個）。").arg(written),
                        Prompter::Icon::Information);
+}
+
+void WriteAll::portLost() {
+    if (!running())
+        return;
+    const int acknowledged = acknowledgedCount();
+    end();
+    m_prompter.message(
+        QStringLiteral("寫入QX"),
+        QStringLiteral("寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），"
+                       "其餘沒有寫入。")
+            .arg(acknowledged),
+        Prompter::Icon::Warning);
 }

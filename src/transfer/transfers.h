@@ -45,6 +45,8 @@ public:
     // 20 ms tick.
     void setFast(bool fast) { m_fast = fast; }
     bool fast() const { return m_fast; }
+    // The port failed: the transfer ends at once and says what was done.
+    virtual void portLost() = 0;
 
     int TransferIndex = 1;
     int ListedLines = 0;
@@ -86,6 +88,7 @@ public:
     void Read_Click();
     void Timer3_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer3() { return m_timer; }
 
     // A value counts only when two replies to separate requests agree, so a
@@ -117,6 +120,7 @@ public:
     void Write_Click();
     void Timer2_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer2() { return m_timer; }
 
     ParameterFile File;

@@ -113,7 +113,11 @@ struct PollingRig : FakeLine,
     // ParameterView
     QString boxText(int box) const override { return boxTexts.value(box); }
     void setBoxRed(int box, bool red) override { boxRed[box] = red; }
-    void focusBox(int box) override { focusedBox = box; }
+    // Taking the focus tells the editor, as the real box does.
+    void focusBox(int box) override {
+        focusedBox = box;
+        editor.Entered(box);
+    }
     // DirectView
     QString directText(int box) const override { return directTexts.value(box); }
     void setDirectText(int box, const QString& text) override { directTexts[box] = text; }

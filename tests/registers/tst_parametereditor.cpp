@@ -17,11 +17,14 @@ private slots:
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays_data();
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays();
     void switchingPagesCommitsNothing();
+    void anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo();
+    void leavingABoxThatRefusesKeepsTheCaretThere();
     void yesSendsEveryStagedFrameInOrder();
     void noRereadsThePageAndDropsEverything();
     void enterWithARefusedValueActsAsNo();
     void afterSendingTheSameValueIsNotStagedAgain();
     void enterDuringATransferKeepsTheStagedWrites();
+    void stagedWritesToAClosedPortAreReported();
     void keyFilter_data();
     void keyFilter();
     void navigation_data();
@@ -118,6 +121,35 @@ void ParameterEditorTest::emptyOrOutOfRangeIsRefusedAndTheCaretStays() {
     }
 }
 
+// The drive may hold a value the page would not accept from the user.
+void ParameterEditorTest::anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo() {
+    rig->tab = 2;
+    rig->boxTexts[25] = QStringLiteral("100");
+    edit(25, QStringLiteral("100"));
+    QVERIFY(!rig->editor.ValueRejected);
+    QVERIFY(rig->prompter.messages.isEmpty());
+    QVERIFY(rig->editor.PendingWrites.isEmpty());
+    edit(25, QStringLiteral("99"));
+    QVERIFY(rig->editor.ValueRejected);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+}
+
+// Entering a box first leaves the one before; a refused value there keeps
+// the caret, and the new box is not entered.
+void ParameterEditorTest::leavingABoxThatRefusesKeepsTheCaretThere() {
+    rig->editor.Entered(1);
+    rig->setBoxText(1, QStringLiteral("3001"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->boxTexts.value(1), QStringLiteral("1"));
+    QCOMPARE(rig->focusedBox, 1);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(1));
+    rig->setBoxText(1, QStringLiteral("2000"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(2));
+    QCOMPARE(rig->editor.PendingWrites, QList<int>{16});
+}
+
 void ParameterEditorTest::switchingPagesCommitsNothing() {
     rig->editor.GotFocus(1);
     rig->setBoxText(1, QStringLiteral("99999"));
@@ -212,6 +244,19 @@ void ParameterEditorTest::enterDuringATransferKeepsTheStagedWrites() {
     QCOMPARE(rig->port.written.mid(before), QByteArrayList{"W55C0064CE"});
 }
 
+void ParameterEditorTest::stagedWritesToAClosedPortAreReported() {
+    edit(1, QStringLiteral("3000"));
+    rig->port.raise(SerialPort::Failure::Unplugged);
+    const qsizetype messages = rig->prompter.messages.size();
+    rig->prompter.confirmAnswers = {true};
+    const qsizetype before = rig->port.written.size();
+    rig->editor.KeyPress(1, QLatin1Char('\r'), {});
+    QCOMPARE(rig->port.written.size(), before);
+    QCOMPARE(rig->prompter.messages.size(), messages + 2); // the question, then the report
+    QVERIFY2(rig->prompter.messages.last().text.contains(QStringLiteral("沒有傳送")),
+             qPrintable(rig->prompter.messages.last().text));
+}
+
 void ParameterEditorTest::keyFilter_data() {
     QTest::addColumn<int>("box");
     QTest::addColumn<QString>("text");
@@ -234,6 +279,10 @@ void ParameterEditorTest::keyFilter_data() {
     QTest::newRow("minus into an empty box") << 38 << "" << 0 << 0 << "-" << true;
     QTest::newRow("Text5 takes no minus") << 0 << "" << 0 << 0 << "-" << false;
     QTest::newRow("Text5 digit") << 0 << "" << 0 << 0 << "1" << true;
+    QTest::newRow("digit into a full box") << 25 << "10" << 2 << 0 << "1" << false;
+    QTest::newRow("digit over a box longer than its limit") << 25 << "100" << 0 << 3 << "1" << true;
+    QTest::newRow("point into a full box") << 23 << "1000" << 4 << 0 << "." << false;
+    QTest::newRow("Text5 has no limit") << 0 << "123456" << 6 << 0 << "1" << true;
 }
 
 void ParameterEditorTest::keyFilter() {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -243,6 +245,12 @@ void TransfersTest::readAllSavesTheFileOrNothing() {
     rig->runToEnd([this] { tick3(); });
     QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
     QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("/nonexistent/dir/x.HDT")));
+    // The reason in words of our own, the system's text only in parentheses.
+    QVERIFY2(rig->prompter.messages.last().text.contains(
+                 QStringLiteral("原因：找不到這個檔案或裝置（%1）")
+                     .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))),
+             qPrintable(rig->prompter.messages.last().text));
+    QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("沒有寫入任何檔案")));
 }
 
 void TransfersTest::cancelledReadSavesNothing() {
