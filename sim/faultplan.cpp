@@ -14,8 +14,10 @@ struct RateKey {
 };
 
 constexpr RateKey kRateKeys[] = {
-    {"drop", &FaultRates::drop}, {"garble", &FaultRates::garble}, {"split", &FaultRates::split},
-    {"late", &FaultRates::late}, {"silent", &FaultRates::silent},
+    {"drop", &FaultRates::drop},           {"garble", &FaultRates::garble},
+    {"split", &FaultRates::split},         {"late", &FaultRates::late},
+    {"silent", &FaultRates::silent},       {"hexgarble", &FaultRates::hexgarble},
+    {"duplicate", &FaultRates::duplicate}, {"stray", &FaultRates::stray},
 };
 constexpr char kSilentMsKey[] = "silentms";
 constexpr int kMaxSilentMs = 3600 * 1000;
@@ -104,7 +106,8 @@ std::optional<FaultRates> FaultPlan::parseRates(const QString& text, QString* er
             return fail(error, complaint);
     }
     // Each reply suffers at most one fault, so the chances share one draw.
-    const double total = rates.drop + rates.garble + rates.split + rates.late + rates.silent;
+    const double total = rates.drop + rates.garble + rates.split + rates.late + rates.silent +
+                         rates.hexgarble + rates.duplicate + rates.stray;
     if (total > 1)
         return fail(error, QStringLiteral("the fault rates add up to %1, more than 1").arg(total));
     return rates;
@@ -126,8 +129,15 @@ Delivery FaultPlan::apply(const QByteArray& reply) {
 Fault FaultPlan::draw() {
     double u = double(m_random()) / 4294967296.0;
     const std::pair<double, Fault> ladder[] = {
-        {m_rates.drop, Fault::Drop}, {m_rates.garble, Fault::Garble}, {m_rates.split, Fault::Split},
-        {m_rates.late, Fault::Late}, {m_rates.silent, Fault::Silent},
+        {m_rates.drop, Fault::Drop},
+        {m_rates.garble, Fault::Garble},
+        {m_rates.split, Fault::Split},
+        {m_rates.late, Fault::Late},
+        {m_rates.silent, Fault::Silent},
+        // Added after the others so that an older fault text draws as it always did.
+        {m_rates.hexgarble, Fault::HexGarble},
+        {m_rates.duplicate, Fault::Duplicate},
+        {m_rates.stray, Fault::Stray},
     };
     for (const auto& [rate, fault] : ladder) {
         if (u < rate)
@@ -146,19 +156,18 @@ Delivery FaultPlan::shape(Fault fault, const QByteArray& reply) {
         break;
     case Fault::Drop:
         break;
-    case Fault::Garble: {
-        QByteArray garbled = reply;
-        if (!garbled.isEmpty()) {
-            const int at = pick(0, int(garbled.size()) - 1);
-            const int from =
-                (quint8(garbled[at]) - kFirstPrintable + kPrintableCount) % kPrintableCount;
-            // Any step but a full turn round the printable range changes the character.
-            const int step = pick(1, kPrintableCount - 1);
-            garbled[at] = char(kFirstPrintable + (from + step) % kPrintableCount);
-        }
-        d.pieces = {{garbled, 0}};
+    case Fault::Garble:
+        d.pieces = {{garble(reply), 0}};
         break;
-    }
+    case Fault::HexGarble:
+        d.pieces = {{garbleHexDigit(reply), 0}};
+        break;
+    case Fault::Duplicate:
+        d.pieces = {{reply + reply, 0}};
+        break;
+    case Fault::Stray:
+        d.pieces = {{addStray(reply), 0}};
+        break;
     case Fault::Split: {
         if (reply.size() < 2) {
             d.pieces = {{reply, 0}};
@@ -176,6 +185,37 @@ Delivery FaultPlan::shape(Fault fault, const QByteArray& reply) {
         break;
     }
     return d;
+}
+
+QByteArray FaultPlan::garble(const QByteArray& reply) {
+    QByteArray garbled = reply;
+    if (garbled.isEmpty())
+        return garbled;
+    const int at = pick(0, int(garbled.size()) - 1);
+    const int from = (quint8(garbled[at]) - kFirstPrintable + kPrintableCount) % kPrintableCount;
+    // Any step but a full turn round the printable range changes the character.
+    const int step = pick(1, kPrintableCount - 1);
+    garbled[at] = char(kFirstPrintable + (from + step) % kPrintableCount);
+    return garbled;
+}
+
+// The nasty kind: the reply still looks right, only its value is wrong. An
+// acknowledgement has no digits and goes out as it is.
+QByteArray FaultPlan::garbleHexDigit(const QByteArray& reply) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    QByteArray garbled = reply;
+    const int digits = int(reply.size()) - 3;
+    if (digits < 1)
+        return garbled;
+    const int at = pick(1, digits);
+    const int from = int(QByteArray(kDigits).indexOf(garbled[at]));
+    garbled[at] = kDigits[(qMax(from, 0) + pick(1, 15)) % 16];
+    return garbled;
+}
+
+QByteArray FaultPlan::addStray(const QByteArray& reply) {
+    const char stray = char(kFirstPrintable + pick(0, kPrintableCount - 1));
+    return pick(0, 1) == 0 ? stray + reply : reply + stray;
 }
 
 int FaultPlan::pick(int lowest, int highest) {

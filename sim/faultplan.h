@@ -16,12 +16,15 @@
 namespace sim {
 
 enum class Fault {
-    None,   // the reply goes out as it is
-    Drop,   // no reply at all
-    Garble, // one character of the reply replaced by another printable one
-    Split,  // the reply in two parts with a pause between them
-    Late,   // the whole reply after a delay
-    Silent, // no reply, and the drive ignores everything for a while (unplugged)
+    None,      // the reply goes out as it is
+    Drop,      // no reply at all
+    Garble,    // one character of the reply replaced by another printable one
+    Split,     // the reply in two parts with a pause between them
+    Late,      // the whole reply after a delay
+    Silent,    // no reply, and the drive ignores everything for a while (unplugged)
+    HexGarble, // one digit of the value replaced by another hexadecimal digit
+    Duplicate, // the reply sent twice, back to back
+    Stray,     // one stray printable character before or after the reply
 };
 
 struct FaultRates {
@@ -30,6 +33,9 @@ struct FaultRates {
     double split = 0;
     double late = 0;
     double silent = 0;
+    double hexgarble = 0;
+    double duplicate = 0;
+    double stray = 0;
     int silentMs = 2000;
 };
 
@@ -59,7 +65,8 @@ public:
     // The listed faults for the next replies in turn, then a clean line.
     explicit FaultPlan(const QList<Fault>& script, int silentMs = kDefaultSilentMs);
 
-    // Reads "drop=0.05,garble=0.02,split=0.1,late=0.05,silent=0.001,silentms=2000";
+    // Reads "drop=0.05,garble=0.02,split=0.1,late=0.05,silent=0.001,silentms=2000"
+    // (and hexgarble, duplicate, stray);
     // any subset, in any order. On bad text returns nothing and says why.
     static std::optional<FaultRates> parseRates(const QString& text, QString* error);
 
@@ -72,6 +79,9 @@ private:
     Fault draw();
     Delivery shape(Fault fault, const QByteArray& reply);
     int pick(int lowest, int highest);
+    QByteArray garble(const QByteArray& reply);
+    QByteArray garbleHexDigit(const QByteArray& reply);
+    QByteArray addStray(const QByteArray& reply);
 
     FaultRates m_rates;
     QList<Fault> m_script;

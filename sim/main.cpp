@@ -3,6 +3,7 @@
 
 #include "faultplan.h"
 #include "ptyendpoint.h"
+#include "replyline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ struct Options {
     bool paced = true;
     quint32 seed = 1;
     sim::FaultRates rates;
+    sim::Latency latency;
 };
 
 // A signal handler may do almost nothing safely; it only wakes the event
@@ -62,9 +64,20 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
     const QCommandLineOption faults(
         QStringLiteral("faults"),
         QStringLiteral("Fault chances per reply, e.g. "
-                       "drop=0.05,garble=0.02,split=0.1,late=0.05,silent=0.001,silentms=2000."),
+                       "drop=0.05,garble=0.02,split=0.1,late=0.05,silent=0.001,silentms=2000. "
+                       "garble puts any printable character in place of one; hexgarble "
+                       "changes one digit of the value into another hexadecimal digit (the "
+                       "reply still looks right); duplicate sends the reply twice; stray adds "
+                       "one stray character before or after it."),
         QStringLiteral("TEXT"));
-    parser.addOptions({unpaced, seed, faults});
+    const QCommandLineOption latency(
+        QStringLiteral("latency"),
+        QStringLiteral("Reply timing, e.g. delay=5,jitter=2,usb=16: the drive answers delay ms "
+                       "late plus up to jitter ms more (drawn from the seed); usb=16 hands "
+                       "each reply over whole at the next 16 ms tick, as a USB adapter's "
+                       "latency timer does."),
+        QStringLiteral("TEXT"));
+    parser.addOptions({unpaced, seed, faults, latency});
     parser.process(app);
 
     Options options;
@@ -81,6 +94,10 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
     if (!rates)
         return std::nullopt;
     options.rates = *rates;
+    const auto timing = sim::ReplyLine::parse(parser.value(latency), error);
+    if (!timing)
+        return std::nullopt;
+    options.latency = *timing;
     return options;
 }
 
@@ -104,6 +121,7 @@ int main(int argc, char** argv) {
     sim::PtyEndpoint drive;
     drive.setPaced(options->paced);
     drive.setFaultPlan(sim::FaultPlan(options->rates, options->seed));
+    drive.setLatency(options->latency, options->seed);
     if (!drive.open()) {
         std::fprintf(stderr, "qxsim: %s\n", qPrintable(drive.errorString()));
         return 1;

@@ -164,17 +164,10 @@ void PtyEndpoint::deliver(const QByteArray& reply, qint64 now) {
         startSilence(now + delivery.silentMs * kNsPerMs);
         return;
     }
+    // Pieces go out in order, each as late as the latency and its pause say.
     for (const ReplyPiece& piece : delivery.pieces)
-        schedule(piece.bytes, qMax(now, m_outputLineFreeNs) + piece.pauseMs * kNsPerMs);
-}
-
-// A reply never overtakes the one before it: it starts once the line is free.
-void PtyEndpoint::schedule(const QByteArray& bytes, qint64 startNs) {
-    for (char byte : bytes) {
-        startNs += characterNs();
-        m_output.push_back({byte, startNs});
-    }
-    m_outputLineFreeNs = startNs;
+        for (const TimedByte& timed : m_replies.send(piece.bytes, now, piece.pauseMs))
+            m_output.push_back(timed);
 }
 
 void PtyEndpoint::writeDueOutput(qint64 now) {
@@ -211,7 +204,7 @@ void PtyEndpoint::forgetTraffic() {
     m_input.clear();
     m_output.clear();
     m_inputLineFreeNs = 0;
-    m_outputLineFreeNs = 0;
+    m_replies.reset();
     m_responder.reset();
 }
 

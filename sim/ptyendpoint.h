@@ -8,6 +8,7 @@
 #include "faultplan.h"
 #include "frameresponder.h"
 #include "registermodel.h"
+#include "replyline.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -40,10 +41,15 @@ public:
     RegisterModel& model() { return m_model; }
     const FrameResponder& responder() const { return m_responder; }
     void setFaultPlan(const FaultPlan& plan) { m_faults = plan; }
+    // How late and in what pieces replies reach the client.
+    void setLatency(const Latency& latency, quint32 seed) { m_replies.setLatency(latency, seed); }
 
     // Unpaced, requests are answered the moment they are complete and replies
     // go out at once (fault pauses still apply).
-    void setPaced(bool paced) { m_paced = paced; }
+    void setPaced(bool paced) {
+        m_paced = paced;
+        m_replies.setCharacterNs(characterNs());
+    }
     bool isPaced() const { return m_paced; }
 
     // Unplugs the drive until told otherwise: input is ignored, nothing is sent.
@@ -55,18 +61,12 @@ public:
     qint64 bytesReceived() const { return m_bytesReceived; }
 
 private:
-    struct TimedByte {
-        char byte;
-        qint64 dueNs;
-    };
-
     bool failWith(const char* what);
     void readMaster();
     void take(const QByteArray& bytes);
     void process();
     void feedDueInput(qint64 now);
     void deliver(const QByteArray& reply, qint64 now);
-    void schedule(const QByteArray& bytes, qint64 startNs);
     void writeDueOutput(qint64 now);
     void writeMaster(const QByteArray& bytes);
     void startSilence(qint64 untilNs);
@@ -77,6 +77,7 @@ private:
     RegisterModel m_model;
     FrameResponder m_responder{m_model};
     FaultPlan m_faults;
+    ReplyLine m_replies{kCharacterNs};
     QElapsedTimer m_clock;
     QTimer m_tick;
     QSocketNotifier* m_notifier = nullptr;
@@ -91,7 +92,6 @@ private:
     std::deque<TimedByte> m_input;
     std::deque<TimedByte> m_output;
     qint64 m_inputLineFreeNs = 0;
-    qint64 m_outputLineFreeNs = 0;
     qint64 m_bytesReceived = 0;
 };
 

@@ -283,6 +283,10 @@
         <source>(十進制)</source>
         <translation>(decimal)</translation>
     </message>
+    <message>
+        <source>位址存取說明</source>
+        <translation>Register access help</translation>
+    </message>
 </context>
 <context>
     <name>HelpWindow</name>
@@ -519,6 +523,34 @@ Open the port settings now?</translation>
         <translation>Help page not found:
 %1</translation>
     </message>
+    <message>
+        <source>目前狀態</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>目前警報</source>
+        <translation>Present alarm</translation>
+    </message>
+    <message>
+        <source>選單列</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>狀態列</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>頁籤</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>工具列</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>快速傳輸</source>
+        <translation>Fast transfers</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPage</name>
@@ -529,6 +561,10 @@ Open the port settings now?</translation>
     <message>
         <source>取消全部</source>
         <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>回到頁籤列（角落方塊 %1）</source>
+        <translation>Back to the page tabs (corner square %1)</translation>
     </message>
 </context>
 <context>
@@ -552,6 +588,12 @@ Open the port settings now?</translation>
     <message>
         <source>請確定是否要傳送?</source>
         <translation>Send the value to the drive?</translation>
+    </message>
+    <message>
+        <source>通訊埠沒有開啟，設定值沒有傳送。
+請從「設定」→「通訊埠選擇」選擇通訊埠後再試。</source>
+        <translation>No port is open; the values were not sent.
+Choose a port in Settings → Port and try again.</translation>
     </message>
 </context>
 <context>
@@ -840,6 +882,22 @@ Open the port settings now?</translation>
         <source>扭力參數名稱</source>
         <translation>Torque parameter</translation>
     </message>
+    <message>
+        <source>系統參數</source>
+        <translation>System parameters</translation>
+    </message>
+    <message>
+        <source>位置參數</source>
+        <translation>Position parameters</translation>
+    </message>
+    <message>
+        <source>速度參數</source>
+        <translation>Speed parameters</translation>
+    </message>
+    <message>
+        <source>扭力參數</source>
+        <translation>Torque parameters</translation>
+    </message>
 </context>
 <context>
     <name>ParameterFile</name>
@@ -856,18 +914,6 @@ Open the port settings now?</translation>
 %2%3</translation>
     </message>
     <message>
-        <source>找不到數值前的「&apos;」。</source>
-        <translation>No &quot;&apos;&quot; before the value.</translation>
-    </message>
-    <message>
-        <source>數值「%1」不是四位十六進位數字。</source>
-        <translation>The value &quot;%1&quot; is not four hexadecimal digits.</translation>
-    </message>
-    <message>
-        <source>找不到數值後的「;」。</source>
-        <translation>No &quot;;&quot; after the value.</translation>
-    </message>
-    <message>
         <source>位址「%1」不對，這一行應是暫存器 %2。</source>
         <translation>Wrong address &quot;%1&quot;: this line should be register %2.</translation>
     </message>
@@ -876,16 +922,54 @@ Open the port settings now?</translation>
         <translation>HDT files (*.HDT);;SRC files (*.SRC);;All files (*.*)</translation>
     </message>
     <message>
-        <source>無法開啟檔案（%1）。</source>
-        <translation>Cannot open the file (%1).</translation>
-    </message>
-    <message>
         <source>找不到含有「.DATA.W」的資料行。</source>
         <translation>No data line with &quot;.DATA.W&quot; found.</translation>
     </message>
     <message>
         <source>資料行有 %1 行，應為 128 行。</source>
         <translation>The file has %1 data lines instead of 128.</translation>
+    </message>
+    <message>
+        <source>
+這一行：「%1」
+應像：「%2」</source>
+        <translation>
+This line: &quot;%1&quot;
+Should look like: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>這是空行；128 行資料行之間不能有空行或其他行。
+應像：「%1」</source>
+        <translation>This line is empty; no empty or other lines may come between the 128 data lines.
+Should look like: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>找不到數值前的「H&apos;」。</source>
+        <translation>No &quot;H&apos;&quot; before the value.</translation>
+    </message>
+    <message>
+        <source>「H&apos;」之後應是四位十六進位數字（0–9、A–F），再接空白。</source>
+        <translation>&quot;H&apos;&quot; must be followed by four hexadecimal digits (0–9, A–F) and a space.</translation>
+    </message>
+    <message>
+        <source>找不到數值後的「;」與暫存器位址。</source>
+        <translation>No &quot;;&quot; and register address after the value.</translation>
+    </message>
+    <message>
+        <source>這不是一般檔案（可能是管線、裝置或資料夾），無法當作參數檔讀取。</source>
+        <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot be read as a parameter file.</translation>
+    </message>
+    <message>
+        <source>檔案有 %1 位元組，遠大於參數檔（約 8 KB），不予讀取。</source>
+        <translation>The file has %1 bytes, far more than a parameter file (about 8 KB); it is not read.</translation>
+    </message>
+    <message>
+        <source>無法開啟檔案：%1。</source>
+        <translation>Cannot open the file: %1.</translation>
+    </message>
+    <message>
+        <source>檔案遠大於參數檔，不予讀取。</source>
+        <translation>The file is far larger than a parameter file; it is not read.</translation>
     </message>
 </context>
 <context>
@@ -901,6 +985,14 @@ Open the port settings now?</translation>
     <message>
         <source>輸入範圍</source>
         <translation>Range</translation>
+    </message>
+    <message>
+        <source>輸入範圍 %1</source>
+        <translation>Range %1</translation>
+    </message>
+    <message>
+        <source>參數讀取進度</source>
+        <translation>Parameter reading progress</translation>
     </message>
 </context>
 <context>
@@ -977,12 +1069,40 @@ Open the port settings now?</translation>
         <translation>Error</translation>
     </message>
     <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>暫存器 %1（%2）每次讀到的值都不同：%3。
+線路可能受到干擾，讀取已停止，沒有儲存參數檔。</source>
+        <translation>Register %1 (%2) read a different value each time: %3.
+The line may be disturbed; reading has stopped and no parameter file was saved.</translation>
+    </message>
+    <message>
+        <source>從QX讀取</source>
+        <translation>Read from QX</translation>
+    </message>
+    <message>
+        <source>讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），參數檔沒有儲存。</source>
+        <translation>Reading interrupted: the port was closed. %1 of 128 registers were read; the parameter file was not saved.</translation>
+    </message>
+    <message>
         <source>無法儲存參數檔：
 %1
-%2</source>
+原因：%2
+%3</source>
         <translation>Cannot save the parameter file:
 %1
-%2</translation>
+Reason: %2
+%3</translation>
+    </message>
+    <message>
+        <source>原有的檔案保持不變。</source>
+        <translation>The existing file is unchanged.</translation>
+    </message>
+    <message>
+        <source>沒有寫入任何檔案。</source>
+        <translation>No file was written.</translation>
     </message>
 </context>
 <context>
@@ -1008,10 +1128,6 @@ Open the port settings now?</translation>
         <translation>The device cannot be reached any more; the adapter may have been unplugged.</translation>
     </message>
     <message>
-        <source>系統訊息：%1</source>
-        <translation>System message: %1</translation>
-    </message>
-    <message>
         <source>%1（%2）</source>
         <translation>%1 (%2)</translation>
     </message>
@@ -1028,6 +1144,14 @@ Open the port settings now?</translation>
         <translation>Port %1 failed and was closed.
 %2
 It reconnects by itself when the device is back.</translation>
+    </message>
+    <message>
+        <source>原因：%1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
     </message>
 </context>
 <context>
@@ -1086,6 +1210,13 @@ It reconnects by itself when the device is back.</translation>
     </message>
 </context>
 <context>
+    <name>SpokenLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>StatusPolling</name>
     <message>
         <source>速度模式</source>
@@ -1106,6 +1237,65 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>未連線</source>
         <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>沒有權限</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>不允許這個操作（沒有權限）</source>
+        <translation>operation not permitted (no permission)</translation>
+    </message>
+    <message>
+        <source>檔案系統是唯讀的</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>磁碟空間不足</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>磁碟配額已滿</source>
+        <translation>the disk quota is used up</translation>
+    </message>
+    <message>
+        <source>找不到這個檔案或裝置</source>
+        <translation>no such file or device</translation>
+    </message>
+    <message>
+        <source>找不到這個裝置</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>裝置讀寫錯誤，可能已被拔除</source>
+        <translation>input/output error; the device may have been unplugged</translation>
+    </message>
+    <message>
+        <source>這個裝置不是序列埠</source>
+        <translation>this device is not a serial port</translation>
+    </message>
+    <message>
+        <source>裝置正被使用中</source>
+        <translation>the device is busy</translation>
+    </message>
+    <message>
+        <source>這是資料夾，不是檔案</source>
+        <translation>this is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>系統錯誤</source>
+        <translation>system error</translation>
+    </message>
+    <message>
+        <source>系統錯誤（%1）</source>
+        <translation>system error (%1)</translation>
     </message>
 </context>
 <context>
@@ -1151,6 +1341,34 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>寫入已取消：已寫入 %1 個暫存器（共 128 個）。</source>
         <translation>Write cancelled: %1 of 128 registers written.</translation>
+    </message>
+    <message>
+        <source>資料確認中......</source>
+        <translation>Checking data......</translation>
+    </message>
+    <message>
+        <source>%1  檔案 %2  讀回 %3  %4
+</source>
+        <translation>%1  file %2  read back %3  %4
+</translation>
+    </message>
+    <message>
+        <source>下列 %1 個暫存器讀回的值與參數檔不同：
+%2
+要重新寫入這些暫存器嗎？</source>
+        <translation>%1 registers read back a value different from the parameter file:
+%2
+Write these registers again?</translation>
+    </message>
+    <message>
+        <source>寫入未完成：下列 %1 個暫存器的值與參數檔不同。
+%2</source>
+        <translation>Writing not finished: %1 registers hold values different from the parameter file.
+%2</translation>
+    </message>
+    <message>
+        <source>寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），其餘沒有寫入。</source>
+        <translation>Writing interrupted: the port was closed. The drive confirmed %1 of 128 registers; the rest were not written.</translation>
     </message>
 </context>
 </TS>

@@ -1,15 +1,16 @@
 #include "language.h"
 #include "mainwindow.h"
 #include "options.h"
+#include "parameterpages.h"
 #include "portsettings.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
+#include "quitsignals.h"
 #include "splashwindow.h"
 
 #include "ptyendpoint.h"
 
 #include <QApplication>
-#include <QFont>
 
 #include <cstdio>
 #include <memory>
@@ -33,15 +34,6 @@ bool displayAvailable(const QStringList& args) {
            args.contains(QStringLiteral("--platform"));
 }
 
-// The pages ask for the classic Traditional Chinese face names; map them to
-// the Ming and Kai faces this system has.
-void installFontSubstitutes() {
-    QFont::insertSubstitutions(QStringLiteral("新細明體"),
-                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
-    QFont::insertSubstitutions(QStringLiteral("標楷體"),
-                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +43,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         std::fputs(qPrintable(OptionsHelpText()), stdout);
         const QString dir = QCoreApplication::applicationDirPath();
-        std::printf("\nHelp page (F1): %s\nEnglish help page: %s\n",
-                    qPrintable(HelpPagePath(dir)),
+        std::printf("\nHelp page (F1): %s\nEnglish help page: %s\n", qPrintable(HelpPagePath(dir)),
                     qPrintable(HelpPagePath(dir, Language::English)));
         return 0;
     }
@@ -81,7 +72,7 @@ int main(int argc, char** argv) {
     const Language language = ChooseLanguage(options.language, QLocale::system());
     Translations translations;
     translations.use(language);
-    installFontSubstitutes();
+    InstallPageFontSubstitutes();
 
     const QString settingsFile = DefaultPortSettingsFile();
     PortAssignment assignment = StartupAssignment(settingsFile, options);
@@ -107,6 +98,9 @@ int main(int argc, char** argv) {
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // Ended by the system or Ctrl+C: close the port (and its lock) like Exit.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &MainWindow::Exit_Click);
     const auto openMainWindow = [&window] {
         window.show();
         window.Form_Load();

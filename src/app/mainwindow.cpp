@@ -11,6 +11,7 @@
 #include "progressdialog.h"
 #include "prompter.h"
 #include "splashwindow.h"
+#include "spokenlabel.h"
 #include "trendchartwindow.h"
 
 #include <QCloseEvent>
@@ -37,6 +38,7 @@ const char* const kTabCaptions[7] = {
 
 struct PanelDesign {
     const char* text;
+    const char* spokenName; // what a screen reader calls the panel
     int minimumWidth;
     int stretch;
 };
@@ -44,11 +46,15 @@ struct PanelDesign {
 constexpr int kLinkPanel = 5;
 
 const PanelDesign kPanels[5] = {
-    {QT_TRANSLATE_NOOP("MainWindow", "目前狀態："), 90, 0},
-    {"", 220, 1},
-    {QT_TRANSLATE_NOOP("MainWindow", "控制模式"), 110, 0},
-    {QT_TRANSLATE_NOOP("MainWindow", "參數版本"), 160, 0},
-    {QT_TRANSLATE_NOOP("MainWindow", "連線狀態"), 90, 0},
+    {QT_TRANSLATE_NOOP("MainWindow", "目前狀態："), QT_TRANSLATE_NOOP("MainWindow", "目前狀態"), 90,
+     0},
+    {"", QT_TRANSLATE_NOOP("MainWindow", "目前警報"), 220, 1},
+    {QT_TRANSLATE_NOOP("MainWindow", "控制模式"), QT_TRANSLATE_NOOP("MainWindow", "控制模式"), 110,
+     0},
+    {QT_TRANSLATE_NOOP("MainWindow", "參數版本"), QT_TRANSLATE_NOOP("MainWindow", "參數版本"), 160,
+     0},
+    {QT_TRANSLATE_NOOP("MainWindow", "連線狀態"), QT_TRANSLATE_NOOP("MainWindow", "連線狀態"), 90,
+     0},
 };
 
 // The source text of a caption stays with its menu or action, so that a
@@ -92,6 +98,12 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
         m_portAssignment.setIdentity(number, PortIdentity{m_session.ports().device(number)});
     buildReconnector();
     showPortDevices();
+    nameForScreenReaders();
+    connect(&m_session, &SerialSession::portFailed, this, [this] {
+        m_polling->PortLost();
+        m_readAll->portLost();
+        m_writeAll->portLost();
+    });
     resize(820, 640);
 }
 
@@ -131,6 +143,18 @@ void MainWindow::retranslate() {
             m_panels[i]->setText(tr(kPanels[i].text));
     if (m_reconnector->waiting())
         setPanelText(kLinkPanel, QString());
+    nameForScreenReaders();
+}
+
+// What a screen reader calls the bars and the status panels, in the language
+// installed now.
+void MainWindow::nameForScreenReaders() {
+    menuBar()->setAccessibleName(tr("選單列"));
+    statusBar()->setAccessibleName(tr("狀態列"));
+    m_tabs->setAccessibleName(tr("頁籤"));
+    findChild<QToolBar*>(QStringLiteral("Toolbar1"))->setWindowTitle(tr("工具列"));
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        NameValueLabel(m_panels[i], tr(kPanels[i].spokenName));
 }
 
 void MainWindow::buildMenus() {
@@ -170,6 +194,10 @@ void MainWindow::buildMenus() {
         m_session.COM2_Click();
         showPortSelection(m_session.openPort());
     });
+    // Transfers may run at the line's own speed instead of one register per tick.
+    QAction* fast = addItem(select, "FastTransfer", QT_TR_NOOP("快速傳輸"));
+    fast->setCheckable(true);
+    connect(fast, &QAction::toggled, this, &MainWindow::setFastTransfers);
     // The tooltips name the device behind each caption.
     communication->setToolTipsVisible(true);
     QAction* portSettings = addItem(select, "PortSettings", QT_TR_NOOP("通訊埠設定…"));
@@ -185,14 +213,16 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::buildToolbar() {
-    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    QToolBar* toolbar = addToolBar(tr("工具列"));
     toolbar->setObjectName(QStringLiteral("Toolbar1"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto action = [this](const char* name) {
         return findChild<QAction*>(QString::fromLatin1(name));
     };
-    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    const auto icon = [this](QStyle::StandardPixmap pixmap) {
+        return style()->standardIcon(pixmap);
+    };
 
     // The toolbar buttons are the menu's own actions, so a command that is
     // unavailable is unavailable in both places at once.
@@ -260,26 +290,26 @@ void MainWindow::buildTabs() {
 
 // The logic behind the pages; each gets the line state and its view.
 void MainWindow::buildLogic() {
-    m_refresh = std::make_unique<PageRefresh>(m_line, m_session, m_tables,
+    m_refresh = std::make_unique<PageRefresh>(m_line, m_engine, m_tables,
                                               static_cast<PageRefreshView&>(*this));
     m_selection = std::make_unique<ChannelSelection>(m_line, *m_monitorPage);
     m_monitorPage->setSelection(m_selection.get());
-    m_polling = std::make_unique<StatusPolling>(m_line, m_session, m_tables, *m_refresh,
+    m_polling = std::make_unique<StatusPolling>(m_line, m_engine, m_tables, *m_refresh,
                                                 *m_selection, static_cast<StatusView&>(*this));
-    m_alarms = std::make_unique<AlarmHistory>(m_line, m_session, m_tables, m_polling->Timer1,
+    m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
                                               static_cast<AlarmView&>(*this));
-    m_editor = std::make_unique<ParameterEditor>(m_line, m_session, m_tables, *m_refresh,
-                                                 m_prompter, static_cast<ParameterView&>(*this));
+    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh, m_prompter,
+                                                 static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
-    m_direct = std::make_unique<DirectAccess>(m_line, m_session, m_tables, m_prompter,
+    m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
                                               static_cast<DirectView&>(*this));
     m_directPage->setLogic(m_direct.get());
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
     const auto transferView = [this]() -> TransferView& { return *this; };
-    m_readAll = std::make_unique<ReadAll>(m_line, m_session, m_tables, m_polling->Timer1,
-                                          m_prompter, transferView());
-    m_writeAll = std::make_unique<WriteAll>(m_line, m_session, m_tables, m_polling->Timer1,
+    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
+                                          transferView());
+    m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
                                             m_prompter, transferView());
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
     m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
@@ -287,8 +317,7 @@ void MainWindow::buildLogic() {
     connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
-    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this,
-            &MainWindow::focusTabStrip);
+    connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
 }
@@ -326,7 +355,8 @@ bool MainWindow::tabStripKey(int key) {
     const int tab = currentTab();
     const bool parameterPage = tab >= Tab::System && tab <= Tab::Torque;
     if (key == Qt::Key_Escape && tab == Tab::Monitor) {
-        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))->setFocus(Qt::OtherFocusReason);
+        m_monitorPage->findChild<QWidget*>(QStringLiteral("Check1(1)"))
+            ->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (key == Qt::Key_Escape && tab == Tab::Direct) {
@@ -349,6 +379,11 @@ void MainWindow::Form_Load() {
     m_polling->start();
     m_refresh->Text5Active = false;
     m_directPage->setHelpText(DirectHelpText());
+}
+
+void MainWindow::setFastTransfers(bool fast) {
+    m_readAll->setFast(fast);
+    m_writeAll->setFast(fast);
 }
 
 void MainWindow::showPortSelection(int openPort) {
@@ -457,7 +492,7 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     // whatever the watchdog makes of the silent line meanwhile.
     const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
     const QString shown = awaiting ? tr("重新連線中…") : text;
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(shown);
+    SetLabelValue(m_panels[static_cast<std::size_t>(panel - 1)], shown);
     m_panelWritten[static_cast<std::size_t>(panel - 1)] = true;
 }
 
@@ -567,10 +602,12 @@ void MainWindow::blankBox(int box) {
     ParamBox* field = m_parameterPages->box(box);
     field->setText(QString());
     field->setRed(false);
+    m_editor->ShownByProgram(box);
 }
 
 void MainWindow::setBoxText(int box, const QString& text) {
     m_parameterPages->box(box)->setText(text);
+    m_editor->ShownByProgram(box);
 }
 
 QString MainWindow::boxText(int box) const {

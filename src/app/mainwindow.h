@@ -3,6 +3,8 @@
 #include "alarms.h"
 #include "channelselection.h"
 #include "directaccess.h"
+#include "lineclock.h"
+#include "lineengine.h"
 #include "linestate.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
@@ -75,6 +77,7 @@ public:
     TrendChartWindow* chart() const;
 
     SerialSession& session() { return m_session; }
+    LineEngine& engine() { return m_engine; }
     LineState& line() { return m_line; }
     RegisterTables& tables() { return m_tables; }
     StatusPolling& polling() { return *m_polling; }
@@ -102,6 +105,7 @@ protected:
 
 private:
     void retranslate();
+    void nameForScreenReaders();
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -112,6 +116,7 @@ private:
     void openFirstPort();
     void applyPortSettings();
     void showPortDevices();
+    void setFastTransfers(bool fast);
     AlarmWindow* alarmWindow();
 
     // StatusView
@@ -155,6 +160,8 @@ private:
     LineState m_line;
     RegisterTables m_tables;
     SerialSession m_session;
+    SteadyClock m_clock;
+    LineEngine m_engine{m_line, m_session, m_clock};
     Prompter& m_prompter;
     QString m_helpPath;
     std::unique_ptr<PageRefresh> m_refresh;

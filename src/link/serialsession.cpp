@@ -1,11 +1,11 @@
 #include "serialsession.h"
 
 #include "prompter.h"
+#include "systemerror.h"
 
-SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
-                             PortMap ports, QObject* parent)
-    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
-      m_ports(std::move(ports)) {
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
+                             QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
     connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
     connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
 }
@@ -50,9 +50,11 @@ void SerialSession::setSelection(int number) {
     emit selectionChanged(number);
 }
 
-void SerialSession::send(const QString& frame) {
-    if (openPort() != 0)
-        m_port.write(frame.toLatin1());
+bool SerialSession::send(const QString& frame) {
+    if (openPort() == 0 || !m_port.isOpen())
+        return false;
+    m_port.write(frame.toLatin1());
+    return true;
 }
 
 void SerialSession::closePort() {
@@ -69,7 +71,10 @@ void SerialSession::onReceived(const QByteArray& piece) {
         ++first;
     while (last > first && piece.at(last - 1) == ' ')
         --last;
+    if (first == last)
+        return;
     m_line.ReceiveBuffer += QString::fromLatin1(piece.mid(first, last - first));
+    emit received();
 }
 
 void SerialSession::onFailed(SerialPort::Failure failure) {
@@ -81,8 +86,8 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
     const QString systemText = m_port.failureText();
     m_port.close();
     setSelection(0);
-    // Whoever waits for the device to come back starts before the message,
-    // which stays up until the user dismisses it.
+    // The link state, a running transfer and whoever waits for the device to
+    // come back act before the message, which stays up until it is dismissed.
     emit portFailed(number);
     m_prompter.message(tr("錯誤訊息"),
                        PortFailureText(number, m_ports.device(number), failure, systemText, true),
@@ -105,13 +110,17 @@ static QString failureReason(SerialPort::Failure failure, const QString& systemT
     case SerialPort::Failure::Other:
         break;
     }
-    return SerialSession::tr("系統訊息：%1").arg(systemText);
+    return SerialSession::tr("原因：%1").arg(SystemReason(systemText));
 }
 
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
                         const QString& systemText, bool duringUse) {
     const QString port = SerialSession::tr("%1（%2）").arg(PortCaption(number), device);
-    const QString reason = failureReason(failure, systemText);
+    QString reason = failureReason(failure, systemText);
+    // The system's own text stays only as a detail.
+    if (failure != SerialPort::Failure::Other && failure != SerialPort::Failure::None &&
+        !systemText.isEmpty())
+        reason += SerialSession::tr("（%1）").arg(systemText);
     if (!duringUse)
         return SerialSession::tr("無法開啟通訊埠 %1。\n%2").arg(port, reason);
     return SerialSession::tr("通訊埠 %1 發生錯誤，已關閉。\n%2\n"

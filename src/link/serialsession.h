@@ -33,8 +33,9 @@ public:
     // The one message for an open of COMn that failed for that reason.
     QString openFailureText(int number, SerialPort::Failure failure) const;
 
-    // Sends one frame exactly as given: no line ending, no framing.
-    void send(const QString& frame);
+    // Sends one frame exactly as given: no line ending, no framing. False
+    // when no port is open and the frame went nowhere.
+    bool send(const QString& frame);
     // Closes whichever port is open (program end).
     void closePort();
 
@@ -43,6 +44,8 @@ signals:
     void selectionChanged(int openPort);
     // The open port failed and has been closed; number is the port it was.
     void portFailed(int number);
+    // Text was added to ReceiveBuffer.
+    void received();
 
 private:
     void choosePort(int number);

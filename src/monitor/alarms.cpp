@@ -1,7 +1,7 @@
 #include "alarms.h"
 
 #include "frames.h"
-#include "serialsession.h"
+#include "lineengine.h"
 
 #include <QCoreApplication>
 
@@ -37,10 +37,9 @@ std::optional<QString> AlarmText(int code) {
     return QCoreApplication::translate("Alarms", kAlarmTexts[code]);
 }
 
-AlarmHistory::AlarmHistory(LineState& line, SerialSession& session,
-                           const RegisterTables& tables, QTimer& pollingTimer, AlarmView& view,
-                           QObject* parent)
-    : QObject(parent), m_line(line), m_session(session), m_tables(tables),
+AlarmHistory::AlarmHistory(LineState& line, LineEngine& engine, const RegisterTables& tables,
+                           QTimer& pollingTimer, AlarmView& view, QObject* parent)
+    : QObject(parent), m_line(line), m_engine(engine), m_tables(tables),
       m_pollingTimer(pollingTimer), m_view(view) {
     Timer4.setObjectName(QStringLiteral("Timer4"));
     Timer4.setTimerType(Qt::PreciseTimer);
@@ -57,16 +56,18 @@ void AlarmHistory::Alarm_State_Click() {
     m_view.sequenceStateChanged();
     m_pollingTimer.stop();
     Timer4.start();
-    m_line.ReceiveBuffer.clear();
-    m_session.send(m_tables.RegisterTable[kFirstHistoryEntry].ReadFrame);
+    // The first read waits for whatever the polling asked last to come in.
+    m_engine.beginStep();
+    m_engine.takeOver();
+    m_engine.request(m_tables.RegisterTable[kFirstHistoryEntry].ReadFrame);
     HistoryIndex = kFirstHistoryEntry;
     HistorySlot = 1;
 }
 
 void AlarmHistory::Timer4_Timer() {
-    QString& buffer = m_line.ReceiveBuffer;
+    m_engine.beginStep();
     if (HistoryIndex >= kEndHistoryEntry) {
-        // Whatever the buffer holds now is left to the first polling tick.
+        // The reply to the last read is left to the first polling tick.
         m_view.showAlarmWindow();
         for (int slot = 1; slot <= 10; ++slot)
             ShowHistoryEntry(AlarmHistorySlots[static_cast<std::size_t>(slot)], slot - 1);
@@ -76,22 +77,18 @@ void AlarmHistory::Timer4_Timer() {
         m_view.sequenceStateChanged();
         return;
     }
-    if (IsReadReply(buffer)) {
-        // The low byte holds the more recent alarm of the pair.
-        AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] =
-            int(HexToNumber(buffer.mid(3, 2)));
-        AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] =
-            int(HexToNumber(buffer.mid(1, 2)));
-        ++HistoryIndex;
-        // Past the last register this reads 0x85, whose reply nobody takes.
-        m_session.send(m_tables.RegisterTable[HistoryIndex].ReadFrame);
-        buffer.clear();
+    const QString& frame = m_tables.RegisterTable[HistoryIndex].ReadFrame;
+    const std::optional<QString> reply = m_engine.take(frame);
+    if (!reply) {
+        m_engine.request(frame);
         return;
     }
-    if (IsPartialReply(buffer))
-        return;
-    buffer.clear();
-    m_session.send(m_tables.RegisterTable[HistoryIndex].ReadFrame);
+    // The low byte holds the more recent alarm of the pair.
+    AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] = int(HexToNumber(reply->mid(3, 2)));
+    AlarmHistorySlots[static_cast<std::size_t>(HistorySlot++)] = int(HexToNumber(reply->mid(1, 2)));
+    ++HistoryIndex;
+    // Past the last register this reads 0x85, whose reply nobody takes.
+    m_engine.request(m_tables.RegisterTable[HistoryIndex].ReadFrame);
 }
 
 void AlarmHistory::ShowHistoryEntry(int code, int row) {
@@ -106,5 +103,5 @@ void AlarmHistory::Command2_Click() {
     for (int row = 0; row < 10; ++row)
         m_view.setHistoryRow(row, *AlarmText(0));
     for (int address = 0x80; address <= 0x84; ++address)
-        m_session.send(WriteFrameFor(address, 0));
+        m_engine.sendUnanswered(WriteFrameFor(address, 0));
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-class SerialSession;
+class LineEngine;
 
 // The display text of an alarm code; codes without one leave their target as it was.
 std::optional<QString> AlarmText(int code);
@@ -32,7 +32,7 @@ public:
 class AlarmHistory : public QObject {
     Q_OBJECT
 public:
-    AlarmHistory(LineState& line, SerialSession& session, const RegisterTables& tables,
+    AlarmHistory(LineState& line, LineEngine& engine, const RegisterTables& tables,
                  QTimer& pollingTimer, AlarmView& view, QObject* parent = nullptr);
 
     void Alarm_State_Click();
@@ -50,7 +50,7 @@ private:
     void ShowHistoryEntry(int code, int row);
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     const RegisterTables& m_tables;
     QTimer& m_pollingTimer;
     AlarmView& m_view;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "spokenlabel.h"
+
 namespace {
 
 const char* const kRowNames[10] = {
@@ -35,7 +37,7 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         name->setObjectName(QStringLiteral("Label2(%1)").arg(row));
         auto* text = new QLabel(this);
         text->setObjectName(QStringLiteral("Label3(%1)").arg(row));
-        text->setAccessibleName(name->text());
+        NameValueLabel(text, name->text());
         text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         text->setMinimumWidth(200);
         grid->addWidget(name, row + 1, 0);
@@ -56,7 +58,7 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void AlarmWindow::setRow(int row, const QString& text) {
-    m_rows[static_cast<std::size_t>(row)]->setText(text);
+    SetLabelValue(m_rows[static_cast<std::size_t>(row)], text);
 }
 
 QString AlarmWindow::rowText(int row) const {

@@ -1,5 +1,7 @@
 #include "iopage.h"
 
+#include "spokenlabel.h"
+
 #include "iosignals.h"
 #include "monitorpage.h"
 
@@ -25,7 +27,7 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
         auto* state = new QLabel(frame);
         const int label = word.firstLabel + bit;
         state->setObjectName(QStringLiteral("Label1(%1)").arg(label));
-        state->setAccessibleName(name->text().trimmed());
+        NameValueLabel(state, name->text().trimmed());
         state->setMinimumWidth(60);
         grid->addWidget(name, row.row - 1, 0);
         grid->addWidget(state, row.row - 1, 1);
@@ -38,7 +40,7 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
 
 void IoPage::setSignal(int label, const QString& caption, bool red) {
     if (QLabel* state = m_states.value(label)) {
-        state->setText(caption);
+        SetLabelValue(state, caption);
         SetRed(state, red);
     }
 }

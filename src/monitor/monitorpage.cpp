@@ -1,6 +1,7 @@
 #include "monitorpage.h"
 
 #include "channels.h"
+#include "spokenlabel.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -36,7 +37,7 @@ QWidget* MonitorPage::buildChannelGrid() {
         check->setObjectName(QStringLiteral("Check1(%1)").arg(box));
         auto* value = new QLabel(grid);
         value->setObjectName(QStringLiteral("Label1(%1)").arg(300 + box));
-        value->setAccessibleName(check->text());
+        NameValueLabel(value, check->text());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(140);
         value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -99,11 +100,13 @@ QPushButton* MonitorPage::cornerSquare(bool orange) {
     const int index = m_squares++;
     auto* square = new QPushButton(this);
     square->setObjectName(QStringLiteral("Command1(%1)").arg(index));
-    square->setAccessibleName(QStringLiteral("Command1(%1)").arg(index));
+    // Clicking a corner square leads back to the tab strip.
+    square->setAccessibleName(tr("回到頁籤列（角落方塊 %1）").arg(index + 1));
     square->setFixedSize(25, 25); // 375 twips
     square->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid gray; background-color: %1; }")
-            .arg(orange ? QStringLiteral("rgb(255, 192, 128)") : QStringLiteral("rgb(255, 255, 128)")));
+            .arg(orange ? QStringLiteral("rgb(255, 192, 128)")
+                        : QStringLiteral("rgb(255, 255, 128)")));
     connect(square, &QPushButton::clicked, this, [this, index] {
         if (m_selection)
             m_selection->Command1_Click(index);
@@ -141,7 +144,7 @@ bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MonitorPage::setChannelValue(int channel, const QString& text) {
-    m_values[static_cast<std::size_t>(channel + 1)]->setText(text);
+    SetLabelValue(m_values[static_cast<std::size_t>(channel + 1)], text);
 }
 
 void MonitorPage::setChannelValueVisible(int channel, bool visible) {

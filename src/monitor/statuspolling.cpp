@@ -5,8 +5,8 @@
 #include "channelselection.h"
 #include "frames.h"
 #include "iosignals.h"
+#include "lineengine.h"
 #include "pagerefresh.h"
-#include "serialsession.h"
 
 #include <QCoreApplication>
 
@@ -45,10 +45,10 @@ const TabEntries kTabEntries[6] = {
 
 } // namespace
 
-StatusPolling::StatusPolling(LineState& line, SerialSession& session, RegisterTables& tables,
+StatusPolling::StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables,
                              PageRefresh& refresh, const ChannelSelection& selection,
                              StatusView& view, QObject* parent)
-    : QObject(parent), m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
+    : QObject(parent), m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh),
       m_selection(selection), m_view(view) {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -61,6 +61,7 @@ StatusPolling::StatusPolling(LineState& line, SerialSession& session, RegisterTa
 }
 
 void StatusPolling::start() {
+    m_engine.takeOver();
     VersionIndex = kFirstVersionEntry;
     Timer1.stop();
     Timer5.start();
@@ -69,23 +70,24 @@ void StatusPolling::start() {
 
 void StatusPolling::restartVersionRead() {
     Timer1.stop();
+    m_engine.takeOver();
     VersionIndex = kFirstVersionEntry;
     ReplyValue.clear();
     Timer5.start();
 }
 
-void StatusPolling::send(const QString& frame) {
-    m_session.send(frame);
+const QString& StatusPolling::modeFrame() const {
+    return m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame;
 }
 
-void StatusPolling::clearAndSend(const QString& frame) {
-    m_line.ReceiveBuffer.clear();
-    send(frame);
+const QString& StatusPolling::alarmFrame() const {
+    return m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ReadFrame;
 }
 
 // ---- Timer1: one polling tick ------------------------------------------
 
 void StatusPolling::Timer1_Timer() {
+    m_engine.beginStep();
     linkWatchdog();
     if (!m_line.PollBusy)
         idleCycle();
@@ -98,14 +100,13 @@ void StatusPolling::Timer1_Timer() {
     if (m_line.DirectReadPending) {
         if (m_directSection)
             m_directSection();
-    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive &&
-               !m_line.PageReadActive) {
+    } else if (!m_line.MonitorReadActive && !m_line.SignalReadActive && !m_line.PageReadActive) {
         m_line.PollBusy = false;
     }
 }
 
 void StatusPolling::linkWatchdog() {
-    if (!m_line.ReceiveBuffer.isEmpty()) {
+    if (m_engine.heard()) {
         m_view.setPanelText(LinkPanel, tr("連線中"));
         SilentTicks = 0;
         m_line.IsConnected = true;
@@ -131,6 +132,11 @@ void StatusPolling::countSilentTick() {
         SilentTicks = kLinkLostTicks;
 }
 
+void StatusPolling::PortLost() {
+    m_view.setPanelText(LinkPanel, tr("未連線"));
+    m_line.IsConnected = false;
+}
+
 void StatusPolling::idleCycle() {
     if (m_line.ModePollPending)
         modeStep();
@@ -140,31 +146,31 @@ void StatusPolling::idleCycle() {
 }
 
 void StatusPolling::modeStep() {
-    const QString& buffer = m_line.ReceiveBuffer;
-    if (!IsReadReply(buffer)) {
-        clearAndSend(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+    const std::optional<QString> reply = m_engine.take(modeFrame());
+    if (!reply) {
+        m_engine.request(modeFrame());
         return;
     }
-    const QString mode = modeText(int(HexToNumber(ReadReplyPayload(buffer))));
+    const QString mode = modeText(int(HexToNumber(ReadReplyPayload(*reply))));
     if (!mode.isEmpty())
         m_view.setPanelText(ModePanel, mode);
     m_line.ModePollPending = false;
-    clearAndSend(m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ReadFrame);
+    m_engine.request(alarmFrame());
 }
 
 void StatusPolling::alarmStep() {
-    const QString& buffer = m_line.ReceiveBuffer;
-    if (!IsReadReply(buffer)) {
-        clearAndSend(m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ReadFrame);
+    const std::optional<QString> reply = m_engine.take(alarmFrame());
+    if (!reply) {
+        m_engine.request(alarmFrame());
         return;
     }
     // Only the lowest hexadecimal digit carries the alarm code.
-    const QString code = QString::number(int(HexToNumber(buffer.mid(4, 1))));
+    const QString code = QString::number(int(HexToNumber(reply->mid(4, 1))));
     m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ValueText = code;
     ShowAlarm(code);
     m_line.PollBusy = true;
     m_line.ModePollPending = true;
-    clearAndSend(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+    m_engine.request(modeFrame());
 
     // The monitor and I/O pages are refreshed after every idle cycle, a
     // parameter page until its first reply, the direct-access page never.
@@ -185,26 +191,23 @@ void StatusPolling::ShowAlarm(const QString& codeText) {
 }
 
 void StatusPolling::monitorSection() {
-    const QString& buffer = m_line.ReceiveBuffer;
     const int channel = m_line.CurrentEntry;
-    const bool usable =
-        buffer.startsWith(QLatin1Char('%')) && (buffer.size() == 7 || buffer.size() == 11);
-    if (!usable) {
-        clearAndSend(channelRequest(channel));
+    const std::optional<QString> reply = m_engine.take(channelRequest(channel));
+    if (!reply) {
+        m_engine.request(channelRequest(channel));
         return;
     }
     // Every channel is polled; the selection only decides what is shown and kept.
     const bool selected = m_selection(channel + 1) == 1;
     m_view.setChannelValueVisible(channel, selected);
     if (selected) {
-        const ChannelReading reading = ReadChannel(channel, buffer);
+        const ChannelReading reading = ReadChannel(channel, *reply);
         if (reading.decoded) {
             ReplyValue = reading.replyValue;
             m_view.setChannelValue(channel, reading.caption);
             ChannelValues[static_cast<std::size_t>(channel)] = reading.value;
         }
     }
-    m_line.ReceiveBuffer.clear();
     if (channel == kChannelCount - 1) {
         m_line.CurrentEntry = 0;
         m_line.MonitorReadActive = false;
@@ -212,33 +215,25 @@ void StatusPolling::monitorSection() {
         return;
     }
     m_line.CurrentEntry = channel + 1;
-    send(channelRequest(channel + 1));
+    m_engine.request(channelRequest(channel + 1));
 }
 
 void StatusPolling::signalSection() {
-    const QString& buffer = m_line.ReceiveBuffer;
     const QString& frame = m_tables.MonitorTable[m_line.CurrentEntry].ReadFrame;
-    if (buffer.isEmpty()) {
-        send(frame);
+    const std::optional<QString> reply = m_engine.take(frame);
+    if (!reply) {
+        m_engine.request(frame);
         return;
     }
-    // Only here is a short "%" reply kept to await its remainder.
-    if (IsPartialReply(buffer))
-        return;
-    if (!IsReadReply(buffer)) {
-        clearAndSend(frame);
-        return;
-    }
-    const auto word = quint32(HexToNumber(ReadReplyPayload(buffer)));
+    const auto word = quint32(HexToNumber(ReadReplyPayload(*reply)));
     for (const SignalState& state : DecodeSignals(m_line.CurrentEntry, word))
         m_view.setSignal(state.label, state.caption, state.on);
-    m_line.ReceiveBuffer.clear();
     if (m_line.CurrentEntry == m_line.LastEntry) {
         m_line.SignalReadActive = false;
         finishSequence();
         return;
     }
-    // The next word's request goes out on the next tick, which finds the buffer empty.
+    // The next word's request goes out on the next tick.
     ++m_line.CurrentEntry;
 }
 
@@ -246,7 +241,7 @@ void StatusPolling::signalSection() {
 void StatusPolling::finishSequence() {
     m_line.ModePollPending = true;
     m_line.PollBusy = false;
-    send(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+    m_engine.request(modeFrame());
 }
 
 QString StatusPolling::channelRequest(int channel) const {
@@ -256,19 +251,18 @@ QString StatusPolling::channelRequest(int channel) const {
 // ---- Timer5: the parameter version read ---------------------------------
 
 void StatusPolling::Timer5_Timer() {
-    QString& buffer = m_line.ReceiveBuffer;
+    m_engine.beginStep();
+    const bool heard = m_engine.heard();
     const QString& frame = m_tables.RegisterTable[VersionIndex].ReadFrame;
-    if (buffer.isEmpty()) {
-        send(frame);
-        countSilentTick();
-        return;
-    }
-    if (!IsReadReply(buffer)) {
-        clearAndSend(frame);
+    const std::optional<QString> reply = m_engine.take(frame);
+    if (!reply) {
+        m_engine.request(frame);
+        if (!heard)
+            countSilentTick();
         return;
     }
     // Two characters per register, high byte first.
-    const QString payload = ReadReplyPayload(buffer);
+    const QString payload = ReadReplyPayload(*reply);
     ReplyValue += QChar(int(HexToNumber(payload.left(2))));
     ReplyValue += QChar(int(HexToNumber(payload.mid(2, 2))));
     ++VersionIndex;
@@ -280,9 +274,7 @@ void StatusPolling::Timer5_Timer() {
             setEntriesForTab(m_view.currentTab());
         LinkWasUp = false;
     }
-    // Nothing is sent now: the next tick finds the buffer empty and asks for
-    // the next register.
-    buffer.clear();
+    // Nothing is sent now: the next tick asks for the next register.
 }
 
 void StatusPolling::setEntriesForTab(int tab) {

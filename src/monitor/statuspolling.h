@@ -11,7 +11,7 @@
 
 class ChannelSelection;
 class PageRefresh;
-class SerialSession;
+class LineEngine;
 
 // What the status polling shows in the window.
 class StatusView {
@@ -34,9 +34,8 @@ public:
 class StatusPolling : public QObject {
     Q_OBJECT
 public:
-    StatusPolling(LineState& line, SerialSession& session, RegisterTables& tables,
-                  PageRefresh& refresh, const ChannelSelection& selection, StatusView& view,
-                  QObject* parent = nullptr);
+    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables, PageRefresh& refresh,
+                  const ChannelSelection& selection, StatusView& view, QObject* parent = nullptr);
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();
@@ -49,6 +48,10 @@ public:
     // Later sections of the tick: the parameter-page reply step and the direct read.
     void setPageSection(std::function<void()> section) { m_pageSection = std::move(section); }
     void setDirectSection(std::function<void()> section) { m_directSection = std::move(section); }
+
+    // The port failed and is closed: the link is down at once, not after
+    // ten silent ticks.
+    void PortLost();
 
     // Shows an alarm code (decimal text) in panel 2; codes without a text change nothing.
     void ShowAlarm(const QString& codeText);
@@ -73,13 +76,13 @@ private:
     void monitorSection();
     void signalSection();
     void finishSequence();
-    void send(const QString& frame);
-    void clearAndSend(const QString& frame);
+    const QString& modeFrame() const;
+    const QString& alarmFrame() const;
     QString channelRequest(int channel) const;
     void setEntriesForTab(int tab);
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     RegisterTables& m_tables;
     PageRefresh& m_refresh;
     const ChannelSelection& m_selection;

@@ -1,8 +1,8 @@
 #include "directaccess.h"
 
 #include "frames.h"
+#include "lineengine.h"
 #include "prompter.h"
-#include "serialsession.h"
 #include "valuecodec.h"
 
 #include <QCoreApplication>
@@ -16,15 +16,15 @@ struct AddressRange {
 };
 
 const AddressRange kAddressClasses[] = {
-    {0x00, 0x03, AddressClass::Readable},   {0x04, 0x04, AddressClass::Reserved},
-    {0x05, 0x05, AddressClass::Readable},   {0x06, 0x06, AddressClass::LongReadable},
-    {0x07, 0x07, AddressClass::PairHalf},   {0x08, 0x08, AddressClass::LongReadable},
-    {0x09, 0x09, AddressClass::PairHalf},   {0x0A, 0x12, AddressClass::Readable},
+    {0x00, 0x03, AddressClass::Readable},     {0x04, 0x04, AddressClass::Reserved},
+    {0x05, 0x05, AddressClass::Readable},     {0x06, 0x06, AddressClass::LongReadable},
+    {0x07, 0x07, AddressClass::PairHalf},     {0x08, 0x08, AddressClass::LongReadable},
+    {0x09, 0x09, AddressClass::PairHalf},     {0x0A, 0x12, AddressClass::Readable},
     {0x13, 0x13, AddressClass::LongReadable}, {0x14, 0x14, AddressClass::PairHalf},
-    {0x15, 0x17, AddressClass::Readable},   {0x18, 0x27, AddressClass::Reserved},
-    {0x28, 0x28, AddressClass::WriteOnly},  {0x29, 0x2F, AddressClass::Reserved},
-    {0x30, 0x75, AddressClass::Readable},   {0x76, 0x7E, AddressClass::Reserved},
-    {0x7F, 0x84, AddressClass::Readable},   {0x85, 0xA7, AddressClass::Reserved},
+    {0x15, 0x17, AddressClass::Readable},     {0x18, 0x27, AddressClass::Reserved},
+    {0x28, 0x28, AddressClass::WriteOnly},    {0x29, 0x2F, AddressClass::Reserved},
+    {0x30, 0x75, AddressClass::Readable},     {0x76, 0x7E, AddressClass::Reserved},
+    {0x7F, 0x84, AddressClass::Readable},     {0x85, 0xA7, AddressClass::Reserved},
     {0xA8, 0xAF, AddressClass::Readable},
 };
 
@@ -99,9 +99,9 @@ QString DirectHelpText() {
                "DirectAccess", "　欄位，按下Enter( ←┘)後，會跳出詢問視窗，按\"是\"後，即做修改。");
 }
 
-DirectAccess::DirectAccess(LineState& line, SerialSession& session, const RegisterTables& tables,
+DirectAccess::DirectAccess(LineState& line, LineEngine& engine, const RegisterTables& tables,
                            Prompter& prompter, DirectView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_prompter(prompter), m_view(view) {}
+    : m_line(line), m_engine(engine), m_tables(tables), m_prompter(prompter), m_view(view) {}
 
 int DirectAccess::address() const {
     return int(HexToNumber(m_view.directText(AddressBox)));
@@ -199,24 +199,25 @@ void DirectAccess::AddressEnter() {
     // Nothing is sent while a transfer owns the line.
     if (!isShown(cls) || m_line.SequenceRunning)
         return;
-    const QString command = cls == AddressClass::LongReadable ? QStringLiteral("L5")
-                                                              : QStringLiteral("R5");
+    const QString command =
+        cls == AddressClass::LongReadable ? QStringLiteral("L5") : QStringLiteral("R5");
     LastFrame = FrameChecksum(command + addressDigits());
-    m_line.ReceiveBuffer.clear();
-    m_session.send(LastFrame);
+    // The read waits for whatever the polling asked last to come in.
+    m_engine.takeOver();
+    m_engine.request(LastFrame);
     m_line.DirectReadPending = true;
     m_line.PollBusy = true;
     m_line.PageReadActive = false;
 }
 
 void DirectAccess::DirectReplyStep() {
-    QString& buffer = m_line.ReceiveBuffer;
-    if (buffer.isEmpty()) {
-        m_session.send(LastFrame);
+    const std::optional<QString> reply = m_engine.take(LastFrame);
+    if (!reply) {
+        m_engine.request(LastFrame);
         return;
     }
-    const bool reply = buffer.startsWith(QLatin1Char('%'));
-    if (reply && buffer.size() == 7) {
+    const QString& buffer = *reply;
+    if (buffer.size() == 7) {
         if (isShown(AddressClassOf(address()))) {
             const QString digits = ReadReplyPayload(buffer);
             m_view.setDirectText(HexBox, digits);
@@ -226,29 +227,22 @@ void DirectAccess::DirectReplyStep() {
         completeRead();
         return;
     }
-    if (reply && buffer.size() == 11) {
-        // Also completes when the address was changed meanwhile, so the read
-        // never stays pending.
-        if (AddressClassOf(address()) == AddressClass::LongReadable && IsLongReadReply(buffer)) {
-            const QString digits = LongReplyPayload(buffer);
-            m_view.setDirectText(HexBox, digits);
-            m_view.setDirectText(DecimalBox,
-                                 QString::number(qint64(SignedLong(HexToNumber(digits)))));
-        }
-        completeRead();
-        return;
+    // Also completes when the address was changed meanwhile, so the read
+    // never stays pending.
+    if (AddressClassOf(address()) == AddressClass::LongReadable) {
+        const QString digits = LongReplyPayload(buffer);
+        m_view.setDirectText(HexBox, digits);
+        m_view.setDirectText(DecimalBox, QString::number(qint64(SignedLong(HexToNumber(digits)))));
     }
-    buffer.clear();
-    m_session.send(LastFrame);
+    completeRead();
 }
 
 void DirectAccess::completeRead() {
-    m_line.ReceiveBuffer.clear();
     m_line.ModePollPending = true;
     m_line.DirectReadPending = false;
     m_line.PageReadActive = false;
     m_line.PollBusy = false;
-    m_session.send(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+    m_engine.request(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
 }
 
 // A read-only register is not written; its value is read again instead.
@@ -310,7 +304,7 @@ void DirectAccess::DecimalEnter() {
 
 void DirectAccess::writeWord(int box, const QString& data) {
     LastFrame = FrameChecksum(QStringLiteral("W5") + addressDigits() + data);
-    m_session.send(LastFrame);
+    // Its acknowledgement is not shown; the engine throws it away.
+    m_engine.sendUnanswered(LastFrame);
     m_view.setDirectRed(box, false);
-    m_line.ReceiveBuffer.clear();
 }

@@ -7,7 +7,7 @@
 #include <QString>
 
 class Prompter;
-class SerialSession;
+class LineEngine;
 
 // How an address may be read from the direct-access page.
 enum class AddressClass { Readable, LongReadable, PairHalf, WriteOnly, Reserved, Invalid };
@@ -36,7 +36,7 @@ class DirectAccess {
 public:
     enum class Key { Up, Down, Escape, Delete, Other };
 
-    DirectAccess(LineState& line, SerialSession& session, const RegisterTables& tables,
+    DirectAccess(LineState& line, LineEngine& engine, const RegisterTables& tables,
                  Prompter& prompter, DirectView& view);
 
     // Raw keys; a key pressed while the link is down also says so.
@@ -67,7 +67,7 @@ private:
     void showNotConnected();
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     const RegisterTables& m_tables;
     Prompter& m_prompter;
     DirectView& m_view;

@@ -36,8 +36,8 @@ DirectBox::DirectBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void DirectBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
-                                         : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text,
+                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -53,8 +53,7 @@ void DirectBox::keyPressEvent(QKeyEvent* event) {
         return;
     // Keys that type nothing edit as usual; characters pass the filter.
     const QString text = event->text();
-    if (text.isEmpty() || key == DirectAccess::Key::Delete ||
-        m_logic->KeyPress(m_box, text.at(0)))
+    if (text.isEmpty() || key == DirectAccess::Key::Delete || m_logic->KeyPress(m_box, text.at(0)))
         QLineEdit::keyPressEvent(event);
 }
 
@@ -83,6 +82,7 @@ DirectPage::DirectPage(QWidget* parent) : QWidget(parent) {
 
     auto* frame4 = new QGroupBox(this);
     frame4->setObjectName(QStringLiteral("Frame4"));
+    frame4->setAccessibleName(tr("位址存取說明"));
     m_help = new QLabel(frame4);
     m_help->setObjectName(QStringLiteral("LblHelp"));
     m_help->setWordWrap(true);

@@ -1,8 +1,8 @@
 #include "pagerefresh.h"
 
 #include "frames.h"
+#include "lineengine.h"
 #include "parameterfields.h"
-#include "serialsession.h"
 #include "valuecodec.h"
 
 #include <QList>
@@ -44,9 +44,9 @@ const TabSetup kTabs[7] = {
 
 } // namespace
 
-PageRefresh::PageRefresh(LineState& line, SerialSession& session, const RegisterTables& tables,
+PageRefresh::PageRefresh(LineState& line, LineEngine& engine, const RegisterTables& tables,
                          PageRefreshView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_view(view) {}
+    : m_line(line), m_engine(engine), m_tables(tables), m_view(view) {}
 
 void PageRefresh::RefreshPage(int tab, bool manualRefresh) {
     setUp(tab, true, true);
@@ -75,14 +75,15 @@ void PageRefresh::setUp(int tab, bool sendFirstRequest, bool touchText5) {
             m_view.blankBox(box);
     if (touchText5 && setup.blankText5)
         m_view.blankBox(kText5);
-    // While a transfer owns the line its replies are left alone; the polling
-    // tick asks for the page's first value once it runs again.
-    if (!m_line.SequenceRunning)
-        m_line.ReceiveBuffer.clear();
-    if (setup.sequence == Sequence::Page)
-        m_start = Start::ClearPending;
-    else if (sendFirstRequest && setup.firstEntry != kUnchanged && !m_line.SequenceRunning)
-        m_session.send(m_tables.MonitorTable[setup.firstEntry].ReadFrame);
+    // A parameter page starts on a quiet line: the answer to whatever the
+    // idle cycle asked last must not be taken for the page's first value.
+    // While a transfer owns the line the polling tick asks once it runs again.
+    if (!m_line.SequenceRunning) {
+        if (setup.sequence == Sequence::Page)
+            m_engine.takeOver();
+        if (sendFirstRequest && setup.firstEntry != kUnchanged)
+            m_engine.request(m_tables.MonitorTable[setup.firstEntry].ReadFrame);
+    }
     if (setup.lastEntry != kUnchanged)
         m_line.LastEntry = setup.lastEntry;
     m_line.MonitorReadActive = setup.sequence == Sequence::Monitor;
@@ -90,45 +91,23 @@ void PageRefresh::setUp(int tab, bool sendFirstRequest, bool touchText5) {
     m_line.PageReadActive = setup.sequence == Sequence::Page;
 }
 
-void PageRefresh::sendCurrent() {
-    m_session.send(m_tables.MonitorTable[m_line.CurrentEntry].ReadFrame);
+const QString& PageRefresh::currentFrame() const {
+    return m_tables.MonitorTable[m_line.CurrentEntry].ReadFrame;
 }
 
-// The first page tick throws away whatever has arrived; the first request
-// goes out on a later tick that finds nothing more arriving. Up to then the
-// line may still carry the answer to a request of the idle cycle.
-bool PageRefresh::awaitQuietLine() {
-    if (m_start == Start::Sent)
-        return false;
-    const bool quiet = m_line.ReceiveBuffer.isEmpty();
-    m_line.ReceiveBuffer.clear();
-    if (m_start == Start::AwaitQuiet && quiet) {
-        m_start = Start::Sent;
-        sendCurrent();
-    } else {
-        m_start = Start::AwaitQuiet;
-    }
-    return true;
+void PageRefresh::sendCurrent() {
+    m_engine.request(currentFrame());
 }
 
 void PageRefresh::PageReplyStep() {
-    if (awaitQuietLine())
-        return;
-    QString& buffer = m_line.ReceiveBuffer;
-    if (buffer.isEmpty()) {
-        sendCurrent();
-        return;
-    }
-    // Only a whole 7-character reply counts; a part is asked for again.
-    if (!IsReadReply(buffer)) {
-        buffer.clear();
+    const std::optional<QString> reply = m_engine.take(currentFrame());
+    if (!reply) {
         sendCurrent();
         return;
     }
     m_line.PageReadDone = true;
-    showReply(buffer);
+    showReply(*reply);
     m_view.stepProgress();
-    buffer.clear();
 
     if (Text5Active) {
         m_line.CurrentEntry = m_line.LastEntry;
@@ -171,5 +150,5 @@ void PageRefresh::finishPageRead() {
     m_line.ModePollPending = true;
     m_line.PageReadActive = false;
     m_line.PollBusy = false;
-    m_session.send(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
+    m_engine.request(m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame);
 }

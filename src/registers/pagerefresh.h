@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class SerialSession;
+class LineEngine;
 
 // What the page refresh asks of the window.
 class PageRefreshView {
@@ -28,7 +28,7 @@ public:
 // tick continues the sequence started here (PageReplyStep for parameter pages).
 class PageRefresh {
 public:
-    PageRefresh(LineState& line, SerialSession& session, const RegisterTables& tables,
+    PageRefresh(LineState& line, LineEngine& engine, const RegisterTables& tables,
                 PageRefreshView& view);
 
     // Tab selected by the user (manualRefresh true) or refreshed by the polling
@@ -44,23 +44,18 @@ public:
     bool Text5Active = false;
 
 private:
-    // A page read starts only once replies to earlier requests have stopped
-    // coming in; otherwise one of them would be taken for the first entry's.
-    enum class Start { Sent, ClearPending, AwaitQuiet };
-
     void setUp(int tab, bool sendFirstRequest, bool touchText5);
-    bool awaitQuietLine();
+    const QString& currentFrame() const;
     void showReply(const QString& reply);
     void sendCurrent();
     void finishPageRead();
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     const RegisterTables& m_tables;
     PageRefreshView& m_view;
     // The low half of a two-register field, held until its high half arrives.
     QString m_heldLow;
-    Start m_start = Start::Sent;
 };
 
 // The tabs of the main window.

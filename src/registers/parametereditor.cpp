@@ -1,16 +1,15 @@
 #include "parametereditor.h"
 
 #include "frames.h"
+#include "lineengine.h"
 #include "pagerefresh.h"
 #include "prompter.h"
-#include "serialsession.h"
 #include "valuecodec.h"
 
-ParameterEditor::ParameterEditor(LineState& line, SerialSession& session,
-                                 RegisterTables& tables, PageRefresh& refresh, Prompter& prompter,
-                                 ParameterView& view)
-    : m_line(line), m_session(session), m_tables(tables), m_refresh(refresh),
-      m_prompter(prompter), m_view(view) {}
+ParameterEditor::ParameterEditor(LineState& line, LineEngine& engine, RegisterTables& tables,
+                                 PageRefresh& refresh, Prompter& prompter, ParameterView& view)
+    : m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh), m_prompter(prompter),
+      m_view(view) {}
 
 int NextBox(int box, bool down) {
     const QList<int> cycle = BoxesOfTab(FieldOfBox(box).tab);
@@ -32,6 +31,30 @@ void ParameterEditor::GotFocus(int box) {
     EditTab = m_view.currentTab();
 }
 
+void ParameterEditor::Entered(int box) {
+    if (m_editBox == box)
+        return;
+    if (m_editBox) {
+        Left(*m_editBox);
+        if (m_editBox)
+            return;
+    }
+    m_editBox = box;
+    GotFocus(box);
+}
+
+void ParameterEditor::Left(int box) {
+    if (m_editBox != box)
+        return;
+    m_editBox.reset();
+    LostFocus(box);
+}
+
+void ParameterEditor::ShownByProgram(int box) {
+    if (m_editBox == box)
+        SavedText = m_view.boxText(box);
+}
+
 void ParameterEditor::KeyDown(int box, Key key) {
     if (key == Key::Escape)
         m_view.focusTabStrip();
@@ -48,12 +71,20 @@ bool ParameterEditor::KeyPress(int box, QChar character, const Caret& caret) {
     case '\b':
         return true;
     case '.':
-        return field.pointKey;
+        return field.pointKey && roomFor(box, caret);
     case '-':
-        return field.minusKey && acceptMinus(box, caret);
+        return field.minusKey && acceptMinus(box, caret) && roomFor(box, caret);
     default:
-        return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        return character >= QLatin1Char('0') && character <= QLatin1Char('9') &&
+               roomFor(box, caret);
     }
+}
+
+// The maximum length limits what the user types; a longer value the drive
+// sent is still shown whole.
+bool ParameterEditor::roomFor(int box, const Caret& caret) const {
+    const int limit = FieldOfBox(box).maxLength;
+    return limit == 0 || m_view.boxText(box).size() - caret.selectionLength < limit;
 }
 
 // A minus only goes at the very start, and only once.
@@ -79,9 +110,11 @@ void ParameterEditor::CommitField(int box) {
     const int index = FieldIndex(box);
     const QString text = m_view.boxText(box);
     std::optional<QString> refusal;
+    // A value the user left as it was is not judged: the drive may hold one
+    // outside the page's range, and the caret must not be trapped by it.
     if (text.isEmpty()) {
         ValueRejected = true;
-    } else if ((refusal = RangeRefusal(index, text))) {
+    } else if (text != SavedText && (refusal = RangeRefusal(index, text))) {
         m_prompter.message(tr("輸入錯誤"), *refusal, Prompter::Icon::Critical);
         ValueRejected = true;
     }
@@ -138,10 +171,15 @@ void ParameterEditor::enterKey(int box) {
 }
 
 void ParameterEditor::sendStagedWrites() {
+    bool sent = true;
     for (int entry : PendingWrites) {
-        m_session.send(m_tables.MonitorTable[entry].WriteFrame);
-        m_line.ReceiveBuffer.clear();
+        sent = m_engine.sendUnanswered(m_tables.MonitorTable[entry].WriteFrame) && sent;
     }
+    if (!sent)
+        m_prompter.message(tr("錯誤訊息"),
+                           tr("通訊埠沒有開啟，設定值沒有傳送。\n"
+                              "請從「設定」→「通訊埠選擇」選擇通訊埠後再試。"),
+                           Prompter::Icon::Critical);
 }
 
 void ParameterEditor::dropStagedWrites() {

@@ -9,10 +9,11 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class PageRefresh;
 class Prompter;
-class SerialSession;
+class LineEngine;
 
 // What the parameter editing asks of the window's boxes.
 class ParameterView {
@@ -41,7 +42,7 @@ class ParameterEditor {
 public:
     enum class Key { Up, Down, Escape, Other };
 
-    ParameterEditor(LineState& line, SerialSession& session, RegisterTables& tables,
+    ParameterEditor(LineState& line, LineEngine& engine, RegisterTables& tables,
                     PageRefresh& refresh, Prompter& prompter, ParameterView& view);
 
     // Box events (box 0 is Text5).
@@ -52,6 +53,18 @@ public:
     // and never goes in.
     bool KeyPress(int box, QChar character, const Caret& caret);
     void LostFocus(int box) { CommitField(box); }
+
+    // The box the user works in changed. Told by focus events and also by
+    // the user's keys and clicks, because a window that is not active (no
+    // window manager, or just after a message box) gets no focus events.
+    // Entering a box first leaves the previous one; when that one refuses
+    // its value and keeps the caret, the new box is not entered.
+    void Entered(int box);
+    void Left(int box);
+    // The program wrote into a box (a page read): that text is what the user
+    // has not changed.
+    void ShownByProgram(int box);
+    std::optional<int> editBox() const { return m_editBox; }
 
     void CommitField(int box);
 
@@ -72,13 +85,16 @@ private:
     void sendStagedWrites();
     void dropStagedWrites();
     bool acceptMinus(int box, const Caret& caret) const;
+    bool roomFor(int box, const Caret& caret) const;
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     RegisterTables& m_tables;
     PageRefresh& m_refresh;
     Prompter& m_prompter;
     ParameterView& m_view;
+    // The box being edited, if any.
+    std::optional<int> m_editBox;
 };
 
 // The box after `box` on its page going down (or up), wrapping at the ends.

@@ -141,13 +141,16 @@ const std::array<FieldRange, 42> kRanges = {{
 }};
 
 const std::array<ParameterPageDesign, 4> kPages = {{
-    {2, QT_TRANSLATE_NOOP("ParameterFields", "系統參數名稱"), QColor(192, 255, 192),
+    {2, QT_TRANSLATE_NOOP("ParameterFields", "系統參數名稱"),
+     QT_TRANSLATE_NOOP("ParameterFields", "系統參數"), QColor(192, 255, 192),
      QColor(128, 255, 128)},
-    {3, QT_TRANSLATE_NOOP("ParameterFields", "位置參數名稱"), QColor(192, 255, 255),
-     QColor(0, 255, 255)},
-    {4, QT_TRANSLATE_NOOP("ParameterFields", "速度參數名稱"), QColor(255, 255, 192),
+    {3, QT_TRANSLATE_NOOP("ParameterFields", "位置參數名稱"),
+     QT_TRANSLATE_NOOP("ParameterFields", "位置參數"), QColor(192, 255, 255), QColor(0, 255, 255)},
+    {4, QT_TRANSLATE_NOOP("ParameterFields", "速度參數名稱"),
+     QT_TRANSLATE_NOOP("ParameterFields", "速度參數"), QColor(255, 255, 192),
      QColor(255, 255, 128)},
-    {5, QT_TRANSLATE_NOOP("ParameterFields", "扭力參數名稱"), QColor(192, 192, 255),
+    {5, QT_TRANSLATE_NOOP("ParameterFields", "扭力參數名稱"),
+     QT_TRANSLATE_NOOP("ParameterFields", "扭力參數"), QColor(192, 192, 255),
      QColor(128, 128, 255)},
 }};
 

@@ -35,8 +35,9 @@ struct FieldRange {
 struct ParameterPageDesign {
     int tab;
     const char* nameHeader;
-    QColor light;  // boxes and row labels
-    QColor strong; // the three header labels
+    const char* frameName; // what a screen reader calls the page's frame
+    QColor light;          // boxes and row labels
+    QColor strong;         // the three header labels
 };
 
 // Field index of a box: Text5 shares index 24 with Text1(24).

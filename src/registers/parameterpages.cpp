@@ -32,7 +32,11 @@ constexpr Column kBoxColumn{3480, 3255};
 constexpr Column kRangeColumn{6720, 3375};
 
 QFont boxFont() {
-    return QFont(QStringLiteral("新細明體"), 12);
+    QFont font(QStringLiteral("新細明體"), 12);
+    // The Ming face's hairline strokes come out grey at this size unless
+    // they are snapped to whole pixels; then values are as dark as labels.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
 }
 
 QFont labelFont() {
@@ -85,12 +89,17 @@ bool isWindowSwitch(const QFocusEvent* event) {
 
 } // namespace
 
+void InstallPageFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("新細明體"),
+                               {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing")});
+    QFont::insertSubstitutions(QStringLiteral("標楷體"),
+                               {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai")});
+}
+
 ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
     setObjectName(boxName(box));
     setFont(boxFont());
     const ParameterField& field = FieldOfBox(box);
-    if (field.maxLength > 0)
-        setMaxLength(field.maxLength);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, PageDesign(field.tab).light);
     setPalette(palette);
@@ -103,8 +112,8 @@ ParamBox::ParamBox(int box, QWidget* parent) : QLineEdit(parent), m_box(box) {
 
 void ParamBox::setRed(bool red) {
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, red ? QColor(255, 0, 0)
-                                         : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::Text,
+                     red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::WindowText));
     setPalette(palette);
 }
 
@@ -112,6 +121,9 @@ void ParamBox::takeFocus() {
     const auto focus = [this] {
         setFocus(Qt::OtherFocusReason);
         selectAll();
+        // An inactive window sends no focus event for the move.
+        if (m_editor)
+            m_editor->Entered(m_box);
     };
     if (m_inFocusOut)
         QTimer::singleShot(0, this, focus);
@@ -122,7 +134,7 @@ void ParamBox::takeFocus() {
 void ParamBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (m_editor && !isWindowSwitch(event))
-        m_editor->GotFocus(m_box);
+        m_editor->Entered(m_box);
 }
 
 void ParamBox::focusOutEvent(QFocusEvent* event) {
@@ -130,8 +142,15 @@ void ParamBox::focusOutEvent(QFocusEvent* event) {
     if (!m_editor || isWindowSwitch(event))
         return;
     m_inFocusOut = true;
-    m_editor->LostFocus(m_box);
+    m_editor->Left(m_box);
     m_inFocusOut = false;
+}
+
+void ParamBox::mousePressEvent(QMouseEvent* event) {
+    // A click into a box of an inactive window moves no focus by events.
+    if (m_editor)
+        m_editor->Entered(m_box);
+    QLineEdit::mousePressEvent(event);
 }
 
 void ParamBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -144,6 +163,11 @@ void ParamBox::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Keys reach the box the window remembers as focused even when the
+    // window is not active and no focus event told the editor.
+    m_editor->Entered(m_box);
+    if (m_editor->editBox() != m_box)
+        return; // the box before refused its value and kept the caret
     switch (event->key()) {
     case Qt::Key_Up:
         m_editor->KeyDown(m_box, ParameterEditor::Key::Up);
@@ -178,6 +202,8 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
     auto* layout = new QVBoxLayout(page);
     auto* frame = new QGroupBox(tr("參數設定"), page);
     frame->setObjectName(QStringLiteral("Frame1(%1)").arg(frameIndex(tab)));
+    // All four frames carry the same caption; the page's name tells them apart.
+    frame->setAccessibleName(FieldText(design.frameName));
     layout->addWidget(frame);
 
     const QList<int> boxes = BoxesOfTab(tab);
@@ -196,6 +222,7 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
         auto* range = pageLabel(QString::fromUtf8(field.rangeLabel), design.light, frame);
         name->setBuddy(box);
         box->setAccessibleName(name->text());
+        box->setAccessibleDescription(tr("輸入範圍 %1").arg(range->text().trimmed()));
         fitToColumn(name, kNameColumn);
         place(name, kNameColumn, top);
         place(box, kBoxColumn, top);
@@ -208,6 +235,7 @@ QWidget* ParameterPages::buildPage(int tab, QWidget* parent) {
 QProgressBar* ParameterPages::buildProgressBar(QWidget* parent) {
     m_progress = new QProgressBar(parent);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setAccessibleName(tr("參數讀取進度"));
     m_progress->setTextVisible(false);
     m_progress->setVisible(false);
     return m_progress;

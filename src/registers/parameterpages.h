@@ -9,6 +9,10 @@
 class ParameterEditor;
 class QProgressBar;
 
+// The pages ask for the classic Traditional Chinese face names; this maps
+// them to the Ming and Kai faces this system has.
+void InstallPageFontSubstitutes();
+
 // A parameter box: forwards its focus, key and mouse events to the editor.
 class ParamBox : public QLineEdit {
     Q_OBJECT
@@ -24,6 +28,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,8 +1,11 @@
 #include "transfers.h"
 
 #include "frames.h"
+#include "lineengine.h"
 #include "prompter.h"
-#include "serialsession.h"
+
+#include <QFileInfo>
+#include <algorithm>
 
 #include <cmath>
 
@@ -15,13 +18,25 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-Transfer::Transfer(LineState& line, SerialSession& session, RegisterTables& tables,
-                   QTimer& pollingTimer, Prompter& prompter, TransferView& view,
-                   QObject* parent)
-    : QObject(parent), m_line(line), m_session(session), m_tables(tables),
+Transfer::Transfer(LineState& line, LineEngine& engine, RegisterTables& tables,
+                   QTimer& pollingTimer, Prompter& prompter, TransferView& view, QObject* parent)
+    : QObject(parent), m_line(line), m_engine(engine), m_tables(tables),
       m_pollingTimer(pollingTimer), m_prompter(prompter), m_view(view) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(20);
+    // In fast pace a step follows every reply. On ticks, a reply that comes
+    // after its tick has passed is taken at once and the ticks start over from
+    // it, so a slow reply costs its delay and not a whole further tick.
+    connect(&m_engine, &LineEngine::ready, this, [this] {
+        if (!m_running)
+            return;
+        if (m_engine.pace() == Pace::Fast) {
+            step();
+        } else if (m_engine.nowUs() - m_lastStepUs >= m_timer.interval() * 1000) {
+            m_timer.start();
+            step();
+        }
+    });
 }
 
 bool Transfer::connectedOrSay() {
@@ -33,6 +48,7 @@ bool Transfer::connectedOrSay() {
 }
 
 // The transfer takes the line: the polling stops and nothing else may send.
+// Its first request waits until whatever the polling asked last has come in.
 void Transfer::begin(const QString& label) {
     TransferIndex = 1;
     ListedLines = 0;
@@ -42,8 +58,11 @@ void Transfer::begin(const QString& label) {
     m_view.setTransferLabel(label);
     m_view.setTransferBar(kBarMaximum, 0);
     m_view.setTransferList(ListText);
-    m_line.ReceiveBuffer.clear();
     m_pollingTimer.stop();
+    m_engine.beginStep();
+    m_engine.setPace(m_fast ? Pace::Fast : Pace::Tick);
+    m_engine.takeOver();
+    m_running = true;
     m_timer.start();
     m_line.SequenceRunning = true;
     m_view.sequenceStateChanged();
@@ -52,9 +71,17 @@ void Transfer::begin(const QString& label) {
 void Transfer::end() {
     m_view.hideTransferDialog();
     m_timer.stop();
+    m_running = false;
+    m_engine.setPace(Pace::Tick);
+    m_engine.takeOver();
     m_pollingTimer.start();
     m_line.SequenceRunning = false;
     m_view.sequenceStateChanged();
+}
+
+void Transfer::stepBegins() {
+    m_lastStepUs = m_engine.nowUs();
+    m_engine.beginStep();
 }
 
 // The list shows every entry until it holds ten, then always a window of ten.
@@ -75,8 +102,9 @@ void Transfer::listLine(const QString& line, int firstOfTen, int lastOfTen) {
 void ReadAll::Read_Click() {
     if (m_line.SequenceRunning || !connectedOrSay())
         return;
+    m_readings.clear();
     begin(tr("資料讀取中...... 0 %"));
-    m_session.send(m_tables.RegisterTable[1].ReadFrame);
+    m_engine.request(m_tables.RegisterTable[1].ReadFrame);
 }
 
 QString ReadAll::listLineOf(int entry) const {
@@ -86,29 +114,31 @@ QString ReadAll::listLineOf(int entry) const {
 }
 
 void ReadAll::Timer3_Timer() {
+    if (!m_running)
+        return;
+    stepBegins();
     const int i = TransferIndex;
-    QString& buffer = m_line.ReceiveBuffer;
     const QString& frame = m_tables.RegisterTable[i].ReadFrame;
-    if (buffer.isEmpty()) {
-        m_session.send(frame);
+    const std::optional<QString> reply = m_engine.take(frame);
+    if (!reply) {
+        m_engine.request(frame);
         return;
     }
-    // A reply still arriving is awaited; anything else is asked for again.
-    if (IsPartialReply(buffer))
-        return;
-    if (!IsReadReply(buffer)) {
-        buffer.clear();
-        m_session.send(frame);
+    const QString value = ReadReplyPayload(*reply);
+    if (!confirmed(value)) {
+        if (m_readings.size() >= kMaxReadings)
+            stopUnconfirmed(i);
+        else
+            m_engine.request(frame);
         return;
     }
-    m_tables.RegisterTable[i].ValueText = ReadReplyPayload(buffer);
-    buffer.clear();
+    m_tables.RegisterTable[i].ValueText = value;
     if (i == kRegisters) {
         end();
         SaveParameterFile();
         return;
     }
-    m_session.send(m_tables.RegisterTable[i + 1].ReadFrame);
+    m_engine.request(m_tables.RegisterTable[i + 1].ReadFrame);
     listLine(listLineOf(i), i - 9, i);
     const auto percent = qint64(std::floor(i * 100.0 / kRegisters + 0.5));
     m_view.setTransferLabel(tr("資料讀取中......%1").arg(percent));
@@ -116,22 +146,58 @@ void ReadAll::Timer3_Timer() {
     TransferIndex = i + 1;
 }
 
+// True when an earlier reply to a separate request carried the same value.
+bool ReadAll::confirmed(const QString& value) {
+    if (!ConfirmReads || m_readings.contains(value)) {
+        m_readings.clear();
+        return true;
+    }
+    m_readings << value;
+    return false;
+}
+
+void ReadAll::stopUnconfirmed(int entry) {
+    const RegisterRecord& r = m_tables.RegisterTable[entry];
+    const QString readings = m_readings.join(tr("、"));
+    m_readings.clear();
+    end();
+    m_prompter.message(tr("錯誤訊息"),
+                       tr("暫存器 %1（%2）每次讀到的值都不同：%3。\n"
+                          "線路可能受到干擾，讀取已停止，沒有儲存參數檔。")
+                           .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(), readings),
+                       Prompter::Icon::Critical);
+}
+
 void ReadAll::cancel() {
     if (!running())
         return;
     // Nothing is saved from an incomplete read.
     end();
-    m_line.ReceiveBuffer.clear();
+}
+
+void ReadAll::portLost() {
+    if (!running())
+        return;
+    const int read = TransferIndex - 1;
+    end();
+    m_prompter.message(tr("從QX讀取"),
+                       tr("讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），"
+                          "參數檔沒有儲存。")
+                           .arg(read),
+                       Prompter::Icon::Warning);
 }
 
 void ReadAll::SaveParameterFile() {
     const QString path = m_prompter.saveFileName(tr("另存新檔"), ParameterFileFilter());
     if (path.isEmpty())
         return;
-    m_line.ReceiveBuffer.clear();
+    const bool existed = QFileInfo::exists(path);
     if (const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, clock())))
-        m_prompter.message(tr("錯誤訊息"), tr("無法儲存參數檔：\n%1\n%2").arg(path, *error),
-                           Prompter::Icon::Critical);
+        m_prompter.message(
+            tr("錯誤訊息"),
+            tr("無法儲存參數檔：\n%1\n原因：%2\n%3")
+                .arg(path, *error, existed ? tr("原有的檔案保持不變。") : tr("沒有寫入任何檔案。")),
+            Prompter::Icon::Critical);
     m_view.hideProgress();
 }
 
@@ -154,7 +220,14 @@ void WriteAll::Write_Click() {
         RegisterRecord& r = m_tables.RegisterTable[i];
         r.WriteFrame = FrameChecksum(r.WritePrefix + File.FileValues[i].toUpper());
     }
+    m_acknowledged.fill(false);
+    Mismatches.clear();
+    QList<int> all;
+    for (int i = 1; i <= kRegisters; ++i)
+        all << i;
+    m_firstPass = true;
     begin(tr(" 資料寫入中...... 0 %"));
+    startWriting(all);
 }
 
 QString WriteAll::listLineOf(int entry) const {
@@ -169,44 +242,167 @@ bool WriteAll::isListed(int entry) const {
     return (a < 0x6A || a > 0x71) && a != 0x74;
 }
 
+// No frame is sent here: the first tick sends the first one.
+void WriteAll::startWriting(const QList<int>& entries) {
+    m_entries = entries;
+    m_position = 0;
+    TransferIndex = m_entries.first();
+    m_phase = Phase::Writing;
+    m_engine.setPace(m_fast ? Pace::Fast : Pace::Tick);
+    m_timer.start();
+}
+
 void WriteAll::Timer2_Timer() {
-    const int i = TransferIndex;
-    if (i > kRegisters) {
-        ListText.clear();
-        for (int entry = kRegisters - 9; entry <= kRegisters; ++entry)
-            ListText += listLineOf(entry);
-        m_view.setTransferList(ListText);
-        m_view.hideProgress();
-        end();
+    if (!m_running)
+        return;
+    stepBegins();
+    if (m_phase == Phase::Writing)
+        writeStep();
+    else if (m_phase == Phase::Checking)
+        checkStep();
+}
+
+void WriteAll::writeStep() {
+    if (m_position >= m_entries.size()) {
+        finishWriting();
         return;
     }
-    if (!IsWriteAck(m_line.ReceiveBuffer)) {
-        m_line.ReceiveBuffer.clear();
-        m_session.send(m_tables.RegisterTable[i].WriteFrame);
+    const int i = TransferIndex;
+    const QString& frame = m_tables.RegisterTable[i].WriteFrame;
+    if (!m_engine.take(frame)) {
+        m_engine.request(frame);
         return;
     }
     acknowledged(i);
-    TransferIndex = i + 1;
-    if (TransferIndex <= kRegisters)
-        m_session.send(m_tables.RegisterTable[TransferIndex].WriteFrame);
-    m_line.ReceiveBuffer.clear();
+    ++m_position;
+    TransferIndex = m_position < m_entries.size() ? m_entries.at(m_position) : kRegisters + 1;
+    if (m_position < m_entries.size())
+        m_engine.request(m_tables.RegisterTable[TransferIndex].WriteFrame);
 }
 
 void WriteAll::acknowledged(int entry) {
-    if (!isListed(entry))
+    m_acknowledged[static_cast<std::size_t>(entry)] = true;
+    if (!m_firstPass || !isListed(entry))
         return;
     m_view.setTransferLabel(tr("資料寫入中......%1%").arg(entry * 100 / kRegisters));
     m_view.setTransferBar(kBarMaximum, entry / 2);
     listLine(listLineOf(entry), entry - 10, entry - 1);
 }
 
+int WriteAll::acknowledgedCount() const {
+    return int(std::count(m_acknowledged.begin(), m_acknowledged.end(), true));
+}
+
+// Every write is acknowledged; whether the drive holds the values is read back.
+void WriteAll::finishWriting() {
+    if (m_firstPass) {
+        ListText.clear();
+        for (int entry = kRegisters - 9; entry <= kRegisters; ++entry)
+            ListText += listLineOf(entry);
+        m_view.setTransferList(ListText);
+        m_view.hideProgress();
+    }
+    m_firstPass = false;
+    startChecking();
+}
+
+// The check runs in fast pace whatever the writes used: it only reads.
+void WriteAll::startChecking() {
+    m_phase = Phase::Checking;
+    m_position = 0;
+    m_readings.clear();
+    Mismatches.clear();
+    m_readBack.clear();
+    m_view.setTransferLabel(tr("資料確認中......"));
+    m_engine.setPace(Pace::Fast);
+    m_engine.request(m_tables.RegisterTable[m_entries.first()].ReadFrame);
+}
+
+void WriteAll::checkStep() {
+    const int entry = m_entries.at(m_position);
+    const QString& frame = m_tables.RegisterTable[entry].ReadFrame;
+    const std::optional<QString> reply = m_engine.take(frame);
+    if (!reply) {
+        m_engine.request(frame);
+        return;
+    }
+    // A value equal to the file's counts at once (noise does not make the
+    // right value); a different one only when it comes back the same again.
+    const QString value = ReadReplyPayload(*reply).toUpper();
+    if (value != File.FileValues[entry].toUpper()) {
+        m_readings << value;
+        if (m_readings.count(value) < 2 && m_readings.size() < kMaxCheckReadings) {
+            m_engine.request(frame);
+            return;
+        }
+        Mismatches << entry;
+        m_readBack[entry] = value;
+    }
+    m_readings.clear();
+    if (++m_position < m_entries.size()) {
+        m_engine.request(m_tables.RegisterTable[m_entries.at(m_position)].ReadFrame);
+        return;
+    }
+    finishChecking();
+}
+
+QString WriteAll::mismatchList() const {
+    QString text;
+    for (int entry : Mismatches)
+        text += tr("%1  檔案 %2  讀回 %3  %4\n")
+                    .arg(m_tables.RegisterTable[entry].AddressText.trimmed(),
+                         File.FileValues[entry].toUpper(), m_readBack.value(entry),
+                         m_tables.RegisterTable[entry].RegisterName.trimmed());
+    return text;
+}
+
+// Success is only ever the silent end; a differing register is always shown.
+void WriteAll::finishChecking() {
+    if (Mismatches.isEmpty()) {
+        end();
+        return;
+    }
+    m_phase = Phase::Asking;
+    m_timer.stop();
+    const bool again = m_prompter.confirm(
+        tr("寫入QX"),
+        tr("下列 %1 個暫存器讀回的值與參數檔不同：\n%2\n要重新寫入這些暫存器嗎？")
+            .arg(Mismatches.size())
+            .arg(mismatchList()),
+        Prompter::Icon::Warning);
+    if (!m_running)
+        return;
+    if (again) {
+        startWriting(Mismatches);
+        return;
+    }
+    const QString list = mismatchList();
+    const qsizetype count = Mismatches.size();
+    end();
+    m_prompter.message(
+        tr("錯誤訊息"),
+        tr("寫入未完成：下列 %1 個暫存器的值與參數檔不同。\n%2").arg(count).arg(list),
+        Prompter::Icon::Critical);
+}
+
 void WriteAll::cancel() {
     if (!running())
         return;
-    const int written = TransferIndex - 1;
+    const int written = acknowledgedCount();
     end();
-    m_line.ReceiveBuffer.clear();
     m_prompter.message(tr("寫入QX"),
                        tr("寫入已取消：已寫入 %1 個暫存器（共 128 個）。").arg(written),
                        Prompter::Icon::Information);
+}
+
+void WriteAll::portLost() {
+    if (!running())
+        return;
+    const int acknowledged = acknowledgedCount();
+    end();
+    m_prompter.message(tr("寫入QX"),
+                       tr("寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），"
+                          "其餘沒有寫入。")
+                           .arg(acknowledged),
+                       Prompter::Icon::Warning);
 }

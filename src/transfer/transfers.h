@@ -5,13 +5,15 @@
 #include "registertables.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
+class LineEngine;
 class Prompter;
-class SerialSession;
 
 // What the transfers ask of the window: the progress dialog Form2 and the
 // main window's own progress bar.
@@ -33,13 +35,18 @@ public:
 class Transfer : public QObject {
     Q_OBJECT
 public:
-    Transfer(LineState& line, SerialSession& session, RegisterTables& tables,
-             QTimer& pollingTimer, Prompter& prompter, TransferView& view,
-             QObject* parent = nullptr);
+    Transfer(LineState& line, LineEngine& engine, RegisterTables& tables, QTimer& pollingTimer,
+             Prompter& prompter, TransferView& view, QObject* parent = nullptr);
 
-    bool running() const { return m_timer.isActive(); }
+    bool running() const { return m_running; }
     // The user gave up on the transfer: the polling takes over again.
     virtual void cancel() = 0;
+    // Fast: each request follows the previous reply at once, not on the next
+    // 20 ms tick.
+    void setFast(bool fast) { m_fast = fast; }
+    bool fast() const { return m_fast; }
+    // The port failed: the transfer ends at once and says what was done.
+    virtual void portLost() = 0;
 
     int TransferIndex = 1;
     int ListedLines = 0;
@@ -51,14 +58,21 @@ protected:
     void end();
     bool connectedOrSay();
     void listLine(const QString& line, int firstOfTen, int lastOfTen);
+    // The transfer's step: on its timer, and in fast pace also whenever the
+    // line has a reply or is free again.
+    virtual void step() = 0;
+    void stepBegins();
 
     LineState& m_line;
-    SerialSession& m_session;
+    LineEngine& m_engine;
     RegisterTables& m_tables;
     QTimer& m_pollingTimer;
     Prompter& m_prompter;
     TransferView& m_view;
     QTimer m_timer;
+    bool m_running = false;
+    bool m_fast = false;
+    qint64 m_lastStepUs = 0;
 
 private:
     virtual QString listLineOf(int entry) const = 0;
@@ -74,14 +88,26 @@ public:
     void Read_Click();
     void Timer3_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer3() { return m_timer; }
+
+    // A value counts only when two replies to separate requests agree, so a
+    // digit garbled into another digit never reaches the file.
+    bool ConfirmReads = true;
+    // Readings of one register that may disagree before the transfer stops.
+    static constexpr int kMaxReadings = 5;
 
     // The file's header carries the time it was written.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
 private:
+    void step() override { Timer3_Timer(); }
+    bool confirmed(const QString& value);
+    void stopUnconfirmed(int entry);
     QString listLineOf(int entry) const override;
     void SaveParameterFile();
+
+    QStringList m_readings;
 };
 
 // A parameter file's 128 values written to the drive one by one, each
@@ -94,12 +120,39 @@ public:
     void Write_Click();
     void Timer2_Timer();
     void cancel() override;
+    void portLost() override;
     QTimer& Timer2() { return m_timer; }
 
     ParameterFile File;
+    // Registers whose value read back differs from the file after the last
+    // pass (RegisterTable entries).
+    QList<int> Mismatches;
+    // Readings of one register while it is checked, before it counts as differing.
+    static constexpr int kMaxCheckReadings = 3;
 
 private:
+    // Writing the file's values, reading them back, or asking the user.
+    enum class Phase { Writing, Checking, Asking };
+
+    void step() override { Timer2_Timer(); }
+    void writeStep();
+    void checkStep();
+    void finishWriting();
+    void startChecking();
+    void finishChecking();
+    void startWriting(const QList<int>& entries);
+    QString mismatchList() const;
     QString listLineOf(int entry) const override;
     bool isListed(int entry) const;
     void acknowledged(int entry);
+    int acknowledgedCount() const;
+
+    Phase m_phase = Phase::Writing;
+    // The entries of the current pass and the position in them.
+    QList<int> m_entries;
+    qsizetype m_position = 0;
+    bool m_firstPass = true;
+    QStringList m_readings;
+    QMap<int, QString> m_readBack;
+    std::array<bool, 129> m_acknowledged{};
 };

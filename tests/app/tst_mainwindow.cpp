@@ -30,6 +30,7 @@ private slots:
 
     void captionTabsAndStatusBarAsDesigned();
     void menusHaveEveryItemWithCaptionAndShortcut();
+    void fastTransferItemSwitchesBothTransfers();
     void toolbarHasItsEightPositions();
     void startUpBuildsTablesOpensCom1AndStartsTheVersionTimer();
     void portChoiceMovesTheCheckMark();
@@ -39,6 +40,8 @@ private slots:
     void chartOpensOnTheMonitorPageAndClosesCleanly();
     void aboutShowsTheSplashWithoutASecondMainWindow();
     void switchesToEnglishAndBackToTheSameChinese();
+    void unplugShowsTheLinkDownAndEndsATransfer_data();
+    void unplugShowsTheLinkDownAndEndsATransfer();
 
 private:
     QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
@@ -89,15 +92,24 @@ void MainWindowTest::captionTabsAndStatusBarAsDesigned() {
 void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     // menu / item name, caption, shortcut; "-" marks a separator.
     const QList<QStringList> expected = {
-        {"File", "檔案(&F)", ""},   {"Read", "從QX讀取", "Ctrl+O"},
-        {"Write", "寫入QX", "Ctrl+A"}, {"-", "", ""},
-        {"Exit", "離開", "Ctrl+E"},  {"View", "檢視(&V)", ""},
-        {"Chart", "圖表", ""},       {"Alarm_State", "Alarm狀況", ""},
-        {"Select", "設定(&S)", ""}, {"Communication", "通訊埠選擇", ""},
-        {"COM1", "COM1", ""},        {"COM2", "COM2", ""},
+        {"File", "檔案(&F)", ""},
+        {"Read", "從QX讀取", "Ctrl+O"},
+        {"Write", "寫入QX", "Ctrl+A"},
+        {"-", "", ""},
+        {"Exit", "離開", "Ctrl+E"},
+        {"View", "檢視(&V)", ""},
+        {"Chart", "圖表", ""},
+        {"Alarm_State", "Alarm狀況", ""},
+        {"Select", "設定(&S)", ""},
+        {"Communication", "通訊埠選擇", ""},
+        {"COM1", "COM1", ""},
+        {"COM2", "COM2", ""},
+        {"FastTransfer", "快速傳輸", ""},
         {"PortSettings", "通訊埠設定…", ""},
-        {"Help", "說明(&H)", ""},   {"Description", "說明檔", "F1"},
-        {"-", "", ""},               {"About", "關於我們", ""},
+        {"Help", "說明(&H)", ""},
+        {"Description", "說明檔", "F1"},
+        {"-", "", ""},
+        {"About", "關於我們", ""},
     };
     QList<QStringList> actual;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
@@ -114,6 +126,19 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     for (QAction* top : m_window->menuBar()->actions())
         walk(top->menu());
     QCOMPARE(actual, expected);
+}
+
+void MainWindowTest::fastTransferItemSwitchesBothTransfers() {
+    auto* fast = m_window->findChild<QAction*>(QStringLiteral("FastTransfer"));
+    QVERIFY(fast->isCheckable());
+    QVERIFY(!fast->isChecked());
+    QVERIFY(!m_window->readAll().fast());
+    fast->trigger();
+    QVERIFY(m_window->readAll().fast());
+    QVERIFY(m_window->writeAll().fast());
+    fast->trigger();
+    QVERIFY(!m_window->readAll().fast());
+    QVERIFY(!m_window->writeAll().fast());
 }
 
 void MainWindowTest::toolbarHasItsEightPositions() {
@@ -177,8 +202,7 @@ void MainWindowTest::portChoiceMovesTheCheckMark() {
     // would otherwise toggle itself off).
     action("COM2")->trigger();
     QVERIFY(action("COM2")->isChecked());
-    QCOMPARE(m_port->events,
-             (QStringList{"open /dev/ttyS0", "close", "open /dev/ttyS1"}));
+    QCOMPARE(m_port->events, (QStringList{"open /dev/ttyS0", "close", "open /dev/ttyS1"}));
 }
 
 void MainWindowTest::failedStartUpOpenLeavesNoCheckMarkAndKeepsRunning() {
@@ -321,6 +345,62 @@ void MainWindowTest::switchesToEnglishAndBackToTheSameChinese() {
     QCOMPARE(captions().mid(0, chinese.size() - 1), chinese.mid(0, chinese.size() - 1));
     m_window->polling().Timer1_Timer();
     QCOMPARE(m_window->panelText(5), QStringLiteral("未連線"));
+}
+
+void MainWindowTest::unplugShowsTheLinkDownAndEndsATransfer_data() {
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("read-all")
+        << false << "讀取中斷：通訊埠已關閉。已讀取 30 個暫存器（共 128 個），參數檔沒有儲存。";
+    QTest::newRow("write-all")
+        << true << "寫入中斷：通訊埠已關閉。驅動器已確認 30 個暫存器（共 128 個），其餘沒有寫入。";
+}
+
+// The adapter is pulled after the drive has answered 30 registers.
+void MainWindowTest::unplugShowsTheLinkDownAndEndsATransfer() {
+    QFETCH(bool, writing);
+    QFETCH(QString, report);
+    m_window->Form_Load();
+    m_window->line().IsConnected = true;
+    m_window->setPanelText(5, QStringLiteral("連線中"));
+    QString text = QStringLiteral(";\r\n");
+    for (int i = 1; i <= 128; ++i)
+        text += QStringLiteral("          .DATA.W    H'0001    ;%1       ;\r\n")
+                    .arg(0x2F + i, 4, 16, QLatin1Char('0'))
+                    .toUpper();
+    QFile file(m_dir->filePath(QStringLiteral("in.HDT")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toLatin1());
+    file.close();
+    m_prompter->fileAnswers = {file.fileName()};
+    Transfer& transfer = writing ? static_cast<Transfer&>(m_window->writeAll())
+                                 : static_cast<Transfer&>(m_window->readAll());
+    if (writing)
+        m_window->Write_Click();
+    else
+        m_window->Read_Click();
+    QVERIFY(transfer.running());
+    while (transfer.TransferIndex <= 30) {
+        if (writing) {
+            m_window->writeAll().Timer2_Timer();
+            m_port->feed("%");
+        } else {
+            m_port->feed("%000100");
+            m_window->readAll().Timer3_Timer();
+        }
+    }
+    m_port->raise(SerialPort::Failure::Unplugged);
+    // At once no longer "連線中": the tool waits for the adapter to come back.
+    QCOMPARE(m_window->panelText(5), QStringLiteral("重新連線中…"));
+    QVERIFY(!m_window->line().IsConnected);
+    QVERIFY(!transfer.running());
+    QVERIFY(!m_window->line().SequenceRunning);
+    QVERIFY(m_window->timer(1).isActive());
+    QStringList texts;
+    for (const auto& message : m_prompter->messages)
+        texts << message.text;
+    QVERIFY2(texts.contains(report), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(m_prompter->fileAnswers.isEmpty() == writing); // read-all asks for no file to save
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -267,7 +267,8 @@ void PagesTest::transferDialogAndCommandsDuringATransfer() {
     alarm->trigger();
     QVERIFY(!read->isEnabled());
     QVERIFY(alarm->isEnabled());
-    for (int i = 0; i < 6; ++i) {
+    // The first reply answers the read-all's last request, which nobody takes.
+    for (int i = 0; i < 10 && !read->isEnabled(); ++i) {
         m_port->feed("%0000E5");
         m_window->alarms().Timer4_Timer();
     }

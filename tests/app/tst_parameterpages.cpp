@@ -2,11 +2,15 @@
 #include "fakeserialport.h"
 #include "language.h"
 #include "mainwindow.h"
+#include "parameterpages.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -20,6 +24,7 @@
 class ParameterPagesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallPageFontSubstitutes(); }
     void init();
     void cleanup();
 
@@ -31,10 +36,18 @@ private slots:
     void enterConfirmsAndSendsTheStagedValue();
     void leavingAnEmptyBoxKeepsTheCaret();
     void namesFitTheirColumnInEitherLanguage();
+    void driveValuesAreShownWhole_data();
+    void driveValuesAreShownWhole();
+    void aPageReadIntoTheBoxBeingEditedIsNoEdit();
+    void theRangeIsCheckedInAnInactiveWindow_data();
+    void theRangeIsCheckedInAnInactiveWindow();
+    void valuesAreDrawnAsDarkAsTheLabels();
 
 private:
     QLineEdit* box(const QString& name) { return m_window->findChild<QLineEdit*>(name); }
     void showTab(int tab);
+    // Answers the page read of the tab shown: `words` by entry, 0001 elsewhere.
+    void answerPageRead(const QMap<int, QString>& words = {});
     QWidget* focused() const { return QApplication::focusWidget(); }
 
     std::unique_ptr<FakeSerialPort> m_port;
@@ -95,9 +108,6 @@ void ParameterPagesTest::pagesShowTheirRows() {
         QCOMPARE(nameLabel->geometry().top(), box(row[3])->geometry().top());
         QCOMPARE(box(row[3])->geometry().left(), 232); // 3480 twips
     }
-    QCOMPARE(box(QStringLiteral("Text1(38)"))->maxLength(), 7);
-    QCOMPARE(box(QStringLiteral("Text1(12)"))->maxLength(), 6);
-    QCOMPARE(box(QStringLiteral("Text5"))->maxLength(), 32767);
     QCOMPARE(box(QStringLiteral("Text1(1)"))->palette().color(QPalette::Base),
              QColor(255, 255, 192));
 }
@@ -109,16 +119,48 @@ void ParameterPagesTest::typingIsFiltered_data() {
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("minus into Text1(4)") << "Text1(4)" << "" << 0 << false << "-1" << "1";
-    QTest::newRow("point into Text1(1)") << "Text1(1)" << "" << 0 << false << "1.5" << "15";
-    QTest::newRow("minus after a digit") << "Text1(1)" << "1" << 1 << false << "-2" << "12";
-    QTest::newRow("minus at the start") << "Text1(1)" << "12" << 0 << false << "-" << "-12";
-    QTest::newRow("second minus") << "Text1(1)" << "-12" << 0 << false << "-" << "-12";
-    QTest::newRow("minus over the selection") << "Text1(1)" << "-12" << 0 << true << "-" << "-";
-    QTest::newRow("letters") << "Text1(27)" << "" << 0 << false << "1a2b" << "12";
-    QTest::newRow("max length") << "Text1(16)" << "" << 0 << false << "123" << "12";
-    QTest::newRow("decimal offset") << "Text1(12)" << "" << 0 << false << "-1.25" << "-1.25";
-    QTest::newRow("Text5 digits only") << "Text5" << "" << 0 << false << "-1." << "1";
+    QTest::newRow("minus into Text1(4)") << "Text1(4)"
+                                         << "" << 0 << false << "-1"
+                                         << "1";
+    QTest::newRow("point into Text1(1)") << "Text1(1)"
+                                         << "" << 0 << false << "1.5"
+                                         << "15";
+    QTest::newRow("minus after a digit") << "Text1(1)"
+                                         << "1" << 1 << false << "-2"
+                                         << "12";
+    QTest::newRow("minus at the start") << "Text1(1)"
+                                        << "12" << 0 << false << "-"
+                                        << "-12";
+    QTest::newRow("second minus") << "Text1(1)"
+                                  << "-12" << 0 << false << "-"
+                                  << "-12";
+    QTest::newRow("minus over the selection") << "Text1(1)"
+                                              << "-12" << 0 << true << "-"
+                                              << "-";
+    QTest::newRow("letters") << "Text1(27)"
+                             << "" << 0 << false << "1a2b"
+                             << "12";
+    QTest::newRow("max length") << "Text1(16)"
+                                << "" << 0 << false << "123"
+                                << "12";
+    QTest::newRow("seven in Text1(38)") << "Text1(38)"
+                                        << "" << 0 << false << "-12345678"
+                                        << "-123456";
+    QTest::newRow("six in Text1(12)") << "Text1(12)"
+                                      << "" << 0 << false << "-1.2345"
+                                      << "-1.234";
+    QTest::newRow("Text5 unlimited") << "Text5"
+                                     << "" << 0 << false << "12345678"
+                                     << "12345678";
+    QTest::newRow("full box, selection replaced") << "Text1(16)"
+                                                  << "63" << 0 << true << "7"
+                                                  << "7";
+    QTest::newRow("decimal offset") << "Text1(12)"
+                                    << "" << 0 << false << "-1.25"
+                                    << "-1.25";
+    QTest::newRow("Text5 digits only") << "Text5"
+                                       << "" << 0 << false << "-1."
+                                       << "1";
 }
 
 void ParameterPagesTest::typingIsFiltered() {
@@ -129,7 +171,8 @@ void ParameterPagesTest::typingIsFiltered() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
     QLineEdit* edit = box(name);
-    showTab(name == QLatin1String("Text1(27)") ? 5 : name == QLatin1String("Text1(16)") ? 2 : 4);
+    const QMap<QString, int> tabOf{{"Text1(27)", 5}, {"Text1(16)", 2}, {"Text1(38)", 3}};
+    showTab(tabOf.value(name, 4));
     edit->setText(before);
     edit->setFocus();
     if (selectAll)
@@ -163,10 +206,10 @@ void ParameterPagesTest::tabStripKeysLeadIntoThePage() {
     auto* strip = m_window->findChild<QTabBar*>(QStringLiteral("SSTab1.TabStrip"));
     // tab, key, where the focus goes
     const QList<std::tuple<int, Qt::Key, QString>> moves = {
-        {4, Qt::Key_Up, "Text1(12)"},   {4, Qt::Key_Down, "Text1(1)"},
-        {2, Qt::Key_Up, "Text1(26)"},   {2, Qt::Key_Down, "Text1(13)"},
-        {5, Qt::Key_Up, "Text1(32)"},   {5, Qt::Key_Down, "Text1(27)"},
-        {3, Qt::Key_Up, "Text1(41)"},   {3, Qt::Key_Down, "Text1(33)"},
+        {4, Qt::Key_Up, "Text1(12)"},     {4, Qt::Key_Down, "Text1(1)"},
+        {2, Qt::Key_Up, "Text1(26)"},     {2, Qt::Key_Down, "Text1(13)"},
+        {5, Qt::Key_Up, "Text1(32)"},     {5, Qt::Key_Down, "Text1(27)"},
+        {3, Qt::Key_Up, "Text1(41)"},     {3, Qt::Key_Down, "Text1(33)"},
         {0, Qt::Key_Escape, "Check1(1)"},
     };
     for (const auto& [tab, key, target] : moves) {
@@ -249,6 +292,135 @@ void ParameterPagesTest::namesFitTheirColumnInEitherLanguage() {
     QCOMPARE(english.findChild<QGroupBox*>(QStringLiteral("Frame1(0)"))->title(),
              QStringLiteral("Parameters"));
     QVERIFY(translations.use(Language::Chinese));
+}
+
+void ParameterPagesTest::answerPageRead(const QMap<int, QString>& words) {
+    LineState& line = m_window->line();
+    // The test ticks the polling itself; the timers would tick it too while it waits.
+    m_window->timer(5).stop();
+    m_window->timer(1).stop();
+    // Each request is answered as it goes out. The read's first request
+    // waits until the start-up's unanswered request has been drained.
+    for (int step = 0; step < 200 && line.PageReadActive; ++step) {
+        const qsizetype sent = m_port->written.size();
+        m_window->polling().Timer1_Timer();
+        if (m_port->written.size() > sent)
+            m_port->feed((QLatin1Char('%') +
+                          words.value(line.CurrentEntry, QStringLiteral("0001")) +
+                          QStringLiteral("00"))
+                             .toLatin1());
+        else
+            QTest::qWait(2);
+    }
+    QVERIFY(!line.PageReadActive);
+}
+
+void ParameterPagesTest::driveValuesAreShownWhole_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    // Each value is longer than what the box lets the user type.
+    QTest::newRow("drive id 0x0064") << 40 << "0064"
+                                     << "Text1(25)"
+                                     << "100";
+    QTest::newRow("temperature level 0x03E8") << 41 << "03E8"
+                                              << "Text1(26)"
+                                              << "1000";
+    QTest::newRow("regeneration level 2109") << 38 << "083D"
+                                             << "Text1(23)"
+                                             << "210.9";
+}
+
+void ParameterPagesTest::driveValuesAreShownWhole() {
+    QFETCH(int, entry);
+    QFETCH(QString, word);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    showTab(2);
+    answerPageRead({{entry, word}});
+    QCOMPARE(box(name)->text(), shown);
+}
+
+// The caret sits in a box the page read has not filled yet when the user
+// clicks a tab; the value the read brings in is not the user's edit.
+void ParameterPagesTest::aPageReadIntoTheBoxBeingEditedIsNoEdit() {
+    showTab(3);
+    answerPageRead();
+    box(QStringLiteral("Text1(39)"))->setFocus();
+    auto* strip = m_window->findChild<QTabBar*>(QStringLiteral("SSTab1.TabStrip"));
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(2).center());
+    auto* caret = qobject_cast<QLineEdit*>(focused());
+    QVERIFY(caret);
+    QCOMPARE(caret->text(), QString());
+    answerPageRead({{37, QStringLiteral("FED4")}});
+    QVERIFY(!caret->text().isEmpty());
+    m_port->written.clear();
+    m_prompter->confirmAnswers = {true};
+    QTest::keyClick(caret, Qt::Key_Return);
+    QCOMPARE(m_prompter->questions, 1);
+    QCOMPARE(m_port->written, QByteArrayList{});
+}
+
+void ParameterPagesTest::theRangeIsCheckedInAnInactiveWindow_data() {
+    QTest::addColumn<int>("leavingKey");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Down") << int(Qt::Key_Down);
+}
+
+// Without a window manager the main window may not be active: no focus
+// events reach the boxes, yet keys do.
+void ParameterPagesTest::theRangeIsCheckedInAnInactiveWindow() {
+    QFETCH(int, leavingKey);
+    showTab(2);
+    answerPageRead();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!m_window->isActiveWindow());
+    QLineEdit* direction = box(QStringLiteral("Text1(15)"));
+    direction->setFocus();
+    direction->selectAll();
+    QTest::keyClicks(direction, QStringLiteral("8"));
+    QCOMPARE(direction->text(), QStringLiteral("8"));
+    QTest::keyClick(direction, Qt::Key(leavingKey));
+    QVERIFY(!m_prompter->messages.isEmpty());
+    QCOMPARE(m_prompter->messages.first().text, QStringLiteral("請確定輸入的值介於 0 ~ 7 "));
+    QCOMPARE(direction->text(), QStringLiteral("1"));
+}
+
+namespace {
+
+// The darkest channel of the darkest pixel: 0 is black ink.
+int darkest(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int least = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            least = qMin(least, qMax(c.red(), qMax(c.green(), c.blue())));
+        }
+    return least;
+}
+
+} // namespace
+
+// Values in the boxes are read at a glance like the labels beside them.
+void ParameterPagesTest::valuesAreDrawnAsDarkAsTheLabels() {
+    showTab(2);
+    QLineEdit* value = box(QStringLiteral("Text1(26)"));
+    if (!QFontInfo(value->font()).family().contains(QLatin1String("UMing")))
+        QSKIP("the Ming face (fonts-arphic-uming) is not installed");
+    value->setText(QStringLiteral("1000"));
+    value->setFrame(false); // the frame's own dark edge is not ink
+    QLabel* name = nullptr;
+    for (QLabel* label : m_window->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("電子溫度偵測LEVEL"))
+            name = label;
+    QVERIFY(name);
+    QVERIFY2(darkest(value) <= darkest(name) + 8,
+             qPrintable(QStringLiteral("box %1, label %2").arg(darkest(value)).arg(darkest(name))));
 }
 
 QTEST_MAIN(ParameterPagesTest)

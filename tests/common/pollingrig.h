@@ -33,10 +33,21 @@ struct PollingRig : FakeLine,
         polling.setDirectSection([this] { direct.DirectReplyStep(); });
     }
 
-    void answer() { drive.answer(port); }
+    void answer() { drive.answer(port, clock.nowUs()); }
 
-    // Runs one tick and returns what it sent; the drive then answers.
-    QStringList tick(const std::function<void()>& step) {
+    // The engine waits for the answer to `frame`, and `reply` arrives for it
+    // instead of the drive's.
+    void replyTo(const QString& frame, const QByteArray& reply) {
+        engine.beginStep();
+        engine.request(frame);
+        drive.answered = port.written.size();
+        port.feed(reply);
+    }
+
+    // Runs one tick `ms` after the last and returns what it sent; the drive
+    // then answers at once.
+    QStringList tick(const std::function<void()>& step, int ms) {
+        clock.advanceMs(ms);
         answer();
         const qsizetype before = port.written.size();
         step();
@@ -46,9 +57,15 @@ struct PollingRig : FakeLine,
         answer();
         return sent;
     }
-    QStringList tick1() { return tick([this] { polling.Timer1_Timer(); }); }
-    QStringList tick4() { return tick([this] { alarms.Timer4_Timer(); }); }
-    QStringList tick5() { return tick([this] { polling.Timer5_Timer(); }); }
+    QStringList tick1() {
+        return tick([this] { polling.Timer1_Timer(); }, 25);
+    }
+    QStringList tick4() {
+        return tick([this] { alarms.Timer4_Timer(); }, 20);
+    }
+    QStringList tick5() {
+        return tick([this] { polling.Timer5_Timer(); }, 20);
+    }
 
     // Runs the version read until it hands over to the polling (or gives up).
     bool finishVersionRead() {
@@ -96,7 +113,11 @@ struct PollingRig : FakeLine,
     // ParameterView
     QString boxText(int box) const override { return boxTexts.value(box); }
     void setBoxRed(int box, bool red) override { boxRed[box] = red; }
-    void focusBox(int box) override { focusedBox = box; }
+    // Taking the focus tells the editor, as the real box does.
+    void focusBox(int box) override {
+        focusedBox = box;
+        editor.Entered(box);
+    }
     // DirectView
     QString directText(int box) const override { return directTexts.value(box); }
     void setDirectText(int box, const QString& text) override { directTexts[box] = text; }
@@ -126,12 +147,12 @@ struct PollingRig : FakeLine,
     void setHistoryRow(int row, const QString& text) override { historyRows[row] = text; }
     void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
-    PageRefresh refresh{line, session, tables, *this};
+    PageRefresh refresh{line, engine, tables, *this};
     ChannelSelection selection{line, *this};
-    StatusPolling polling{line, session, tables, refresh, selection, *this};
-    AlarmHistory alarms{line, session, tables, polling.Timer1, *this};
-    ParameterEditor editor{line, session, tables, refresh, prompter, *this};
-    DirectAccess direct{line, session, tables, prompter, *this};
+    StatusPolling polling{line, engine, tables, refresh, selection, *this};
+    AlarmHistory alarms{line, engine, tables, polling.Timer1, *this};
+    ParameterEditor editor{line, engine, tables, refresh, prompter, *this};
+    DirectAccess direct{line, engine, tables, prompter, *this};
     AnsweringDrive drive;
     sim::RegisterModel& model = drive.model;
     bool& driveOn = drive.on;

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 class SerialSessionTest : public QObject {
     Q_OBJECT
 private slots:
@@ -24,6 +27,7 @@ private slots:
     void failedOpenGivesOneMessageAndNoSelection_data();
     void failedOpenGivesOneMessageAndNoSelection();
     void portErrorClosesOnceAndClearsSelection();
+    void aSenderLearnsThatNoPortIsOpen();
 
 private:
     FakeSerialPort* m_port = nullptr;
@@ -158,7 +162,13 @@ void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection_data() {
     QTest::newRow("missing device") << int(SerialPort::Failure::NotFound) << "找不到這個裝置";
     QTest::newRow("no permission") << int(SerialPort::Failure::PermissionDenied) << "dialout";
     QTest::newRow("busy") << int(SerialPort::Failure::Busy) << "使用中";
-    QTest::newRow("other") << int(SerialPort::Failure::Other) << "system text";
+    QTest::newRow("other") << int(SerialPort::Failure::Other) << "系統錯誤（system text）";
+    // The system's English stays only as a detail behind words of our own.
+    QTest::newRow("not a serial device")
+        << int(SerialPort::Failure::Other)
+        << QStringLiteral("這個裝置不是序列埠（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOTTY)));
+    QTest::newRow("no permission, system text")
+        << int(SerialPort::Failure::PermissionDenied) << "重新登入後再試。（system text）";
 }
 
 void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
@@ -167,6 +177,8 @@ void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
     m_session->COM2_Click();
     QSignalSpy changed(m_session, &SerialSession::selectionChanged);
     m_port->failOpenWith = SerialPort::Failure(failure);
+    if (QByteArray(QTest::currentDataTag()) == "not a serial device")
+        m_port->failureTextValue = QString::fromLocal8Bit(std::strerror(ENOTTY));
     m_session->COM1_Click();
     QCOMPARE(m_prompter->messages.size(), 1);
     const auto& message = m_prompter->messages.first();
@@ -200,6 +212,28 @@ void SerialSessionTest::portErrorClosesOnceAndClearsSelection() {
     QCOMPARE(changed.count(), 1);
     m_session->send(QStringLiteral("R530EA"));
     QVERIFY(m_port->written.isEmpty());
+}
+
+// Frames sent while no port is open go nowhere, and the sender is told so;
+// a failing port is announced before its message box.
+void SerialSessionTest::aSenderLearnsThatNoPortIsOpen() {
+    QVERIFY(!m_session->send(QStringLiteral("R530EA")));
+    m_session->COM1_Click();
+    QVERIFY(m_session->send(QStringLiteral("R530EA")));
+    qsizetype messagesWhenLost = -1;
+    connect(m_session, &SerialSession::portFailed, this,
+            [&] { messagesWhenLost = m_prompter->messages.size(); });
+    QSignalSpy lost(m_session, &SerialSession::portFailed);
+    m_port->raise(SerialPort::Failure::Unplugged);
+    m_port->raise(SerialPort::Failure::Unplugged);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(messagesWhenLost, 0);
+    QVERIFY(!m_session->send(QStringLiteral("W5800000B4")));
+    QCOMPARE(m_port->written, QByteArrayList{"R530EA"});
+    // A port closed at program end takes no more frames either.
+    m_session->COM2_Click();
+    m_session->closePort();
+    QVERIFY(!m_session->send(QStringLiteral("R530EA")));
 }
 
 QTEST_GUILESS_MAIN(SerialSessionTest)

@@ -73,19 +73,29 @@ void AlarmHistoryTest::historyFillsRowsPairByPairAndHandsBack() {
 void AlarmHistoryTest::silentDriveKeepsAskingAndNeverShowsTheWindow() {
     rig->driveOn = false;
     rig->alarms.Alarm_State_Click();
-    for (int i = 0; i < 20; ++i)
-        QCOMPARE(rig->tick4(), QStringList{"R580EF"});
+    // Asked again once per reply window, never on every tick.
+    QList<int> sendingTicks{0};
+    for (int tick = 1; tick <= 20; ++tick) {
+        const QStringList sent = rig->tick4();
+        QCOMPARE(sent, sent.isEmpty() ? QStringList{} : QStringList{"R580EF"});
+        if (!sent.isEmpty())
+            sendingTicks << tick;
+    }
+    QVERIFY(sendingTicks.size() >= 3);
+    for (qsizetype i = 1; i < sendingTicks.size(); ++i)
+        QVERIFY((sendingTicks[i] - sendingTicks[i - 1]) * 20 > 100);
     // A reply still arriving is awaited; one that is too long is thrown away.
-    rig->line.ReceiveBuffer = QStringLiteral("%0B");
+    rig->clock.advanceMs(200);
+    rig->replyTo(QStringLiteral("R580EF"), "%0B");
     QCOMPARE(rig->tick4(), QStringList{});
-    rig->line.ReceiveBuffer = QStringLiteral("%0B01xx%");
+    rig->port.feed("01xx%");
     QCOMPARE(rig->tick4(), QStringList{"R580EF"});
     QCOMPARE(rig->alarmWindowShown, 0);
     QVERIFY(!rig->polling.Timer1.isActive());
     // Choosing the menu again starts over at 0x80.
     rig->driveOn = true;
     rig->alarms.Alarm_State_Click();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 20 && rig->alarmWindowShown == 0; ++i)
         rig->tick4();
     QCOMPARE(rig->alarmWindowShown, 1);
 }
@@ -99,8 +109,11 @@ void AlarmHistoryTest::clearShowsNormalAndWritesTheFiveRegisters() {
                              "W5840000B8"}));
     for (int row = 0; row < 10; ++row)
         QCOMPARE(rig->historyRows.value(row), QStringLiteral("正常"));
+    // The five acknowledgements are expected and thrown away together.
+    QVERIFY(!rig->engine.lineFree());
     rig->answer();
-    QCOMPARE(rig->line.ReceiveBuffer, QStringLiteral("%%%%%"));
+    QVERIFY(rig->engine.lineFree());
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
     QCOMPARE(rig->model.word(0x80), quint16(0));
 }
 

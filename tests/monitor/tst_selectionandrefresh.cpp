@@ -112,7 +112,6 @@ void SelectionAndRefreshTest::refreshPage() {
     rig->line.PageReadActive = true;
     rig->line.MonitorReadActive = !monitor;
     rig->line.PageReadDone = true;
-    rig->line.ReceiveBuffer = QStringLiteral("%1234xx");
     const qsizetype before = rig->port.written.size();
     rig->refresh.RefreshPage(tab, true);
     QStringList frames;
@@ -126,7 +125,6 @@ void SelectionAndRefreshTest::refreshPage() {
     QVERIFY(!rig->line.PageReadActive);
     QVERIFY(!rig->line.PageReadDone);
     QVERIFY(rig->line.PollBusy);
-    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
     if (tab == 6) {
         // With nothing started, the end of the next tick frees the line.
         rig->tab = 6;

@@ -1,3 +1,5 @@
+#include "channels.h"
+#include "frames.h"
 #include "pollingrig.h"
 
 #include <QTest>
@@ -11,6 +13,7 @@ private slots:
     void cleanup() { rig.reset(); }
 
     void monitorPageFrameOrder();
+    void slowDriveNeverShowsAValueUnderAnotherChannel();
     void startUpWithoutDriveKeepsAskingForTheVersion();
     void startUpWithDriveShowsVersionAndStartsPolling();
     void linkLossRestartsVersionReadOnlyAfterAReply();
@@ -57,13 +60,53 @@ void StatusPollingTest::monitorPageFrameOrder() {
     QCOMPARE(rig->panels.value(2), QStringLiteral("正常"));
 }
 
+void StatusPollingTest::slowDriveNeverShowsAValueUnderAnotherChannel() {
+    // Every channel's register holds a value no other channel's holds.
+    QMap<int, QString> expected;
+    for (int channel = 0; channel < 14; ++channel) {
+        const QString frame = QString::fromLatin1(Channel(channel).request);
+        const int address = int(HexToNumber(frame.mid(2, 2)));
+        const bool wide = frame.startsWith(QLatin1Char('L'));
+        rig->model.setWord(address, quint16(0x0100 * (channel + 1) + 0x11));
+        if (wide)
+            rig->model.setWord(address + 1, quint16(channel + 1));
+        const QString digits =
+            wide ? PadLeftZeros(QString::number(rig->model.long32(address), 16).toUpper(), 8)
+                 : PadLeftZeros(QString::number(rig->model.word(address), 16).toUpper(), 4);
+        expected[channel] =
+            ReadChannel(channel, QLatin1Char('%') + digits + QStringLiteral("zz")).caption;
+    }
+    // Each reply arrives 40 ms after its request: after the next 25 ms tick.
+    rig->drive.delayMs = 40;
+    rig->polling.start();
+    QVERIFY(rig->finishVersionRead());
+    for (int tick = 0; tick < 600; ++tick) {
+        rig->tick1();
+        for (auto shown = rig->values.cbegin(); shown != rig->values.cend(); ++shown)
+            QCOMPARE(shown.value(), expected.value(shown.key()));
+    }
+    // Every channel was shown, and more than once round.
+    QCOMPARE(rig->values.size(), 14);
+    QVERIFY(rig->port.written.count("L513E5") >= 3);
+}
+
 void StatusPollingTest::startUpWithoutDriveKeepsAskingForTheVersion() {
     rig->driveOn = false;
     rig->polling.start();
-    for (int tick = 1; tick <= 12; ++tick) {
-        QCOMPARE(rig->tick5(), QStringList{"R5A800"});
+    // Asked again once the reply window has passed, never on every tick: a
+    // late answer to one send must not meet the next one.
+    QList<int> sendingTicks;
+    for (int tick = 1; tick <= 14; ++tick) {
+        const QStringList sent = rig->tick5();
+        if (!sent.isEmpty())
+            sendingTicks << tick;
+        QCOMPARE(sent, sent.isEmpty() ? QStringList{} : QStringList{"R5A800"});
         QCOMPARE(rig->panels.value(5), tick >= 10 ? QStringLiteral("未連線") : QString());
     }
+    QCOMPARE(sendingTicks.first(), 1);
+    QVERIFY2(sendingTicks.size() >= 2, "the read is asked again");
+    for (qsizetype i = 1; i < sendingTicks.size(); ++i)
+        QVERIFY((sendingTicks[i] - sendingTicks[i - 1]) * 20 > 100);
     QVERIFY(!rig->line.IsConnected);
     QVERIFY(!rig->polling.Timer1.isActive());
     QVERIFY(rig->polling.Timer5.isActive());
@@ -95,7 +138,7 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
     QVERIFY(rig->polling.LinkWasUp);
 
     rig->driveOn = false;
-    rig->line.ReceiveBuffer.clear();
+    rig->tick1(); // still hears the last reply
     for (int i = 1; i <= 9; ++i)
         rig->tick1();
     QVERIFY(rig->polling.Timer1.isActive());
@@ -106,7 +149,12 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
     QVERIFY(!rig->polling.Timer1.isActive());
     QVERIFY(rig->polling.Timer5.isActive());
     QCOMPARE(rig->polling.VersionIndex, 121);
-    QCOMPARE(rig->tick5(), QStringList{"R5A800"});
+    // The version read starts once the polling's last request has had its
+    // reply window and the line has stayed quiet.
+    QStringList sent;
+    for (int i = 0; i < 8 && sent.isEmpty(); ++i)
+        sent = rig->tick5();
+    QCOMPARE(sent, QStringList{"R5A800"});
 
     // The drive comes back: the version is read again and polling resumes.
     rig->driveOn = true;
@@ -116,8 +164,7 @@ void StatusPollingTest::linkLossRestartsVersionReadOnlyAfterAReply() {
 
     // Lost again before any reply: only the status bar says so.
     rig->driveOn = false;
-    rig->line.ReceiveBuffer.clear();
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 16; ++i)
         rig->tick1();
     QCOMPARE(rig->panels.value(5), QStringLiteral("未連線"));
     QVERIFY(rig->polling.Timer1.isActive());
@@ -148,7 +195,7 @@ void StatusPollingTest::modeStep() {
     QFETCH(QString, panel);
     rig->panels[3] = QStringLiteral("before");
     rig->line.ModePollPending = true;
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(QStringLiteral("R530EA"), reply.toLatin1());
     QCOMPARE(rig->tick1(), (QStringList{"R510E8", "R510E8"}));
     QCOMPARE(rig->panels.value(3), panel);
     QVERIFY(!rig->line.ModePollPending);
@@ -170,7 +217,7 @@ void StatusPollingTest::alarmStep() {
     QFETCH(QString, panel);
     rig->tab = 6;
     rig->panels[2] = QStringLiteral("before");
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(QStringLiteral("R510E8"), reply.toLatin1());
     QCOMPARE(rig->tick1(), QStringList{"R530EA"});
     QCOMPARE(rig->tables.MonitorTable[62].ValueText, code);
     QCOMPARE(rig->panels.value(2), panel);
@@ -183,7 +230,7 @@ void StatusPollingTest::atChannel(int channel, const QString& buffer) {
     rig->line.PollBusy = true;
     rig->line.MonitorReadActive = true;
     rig->line.CurrentEntry = channel;
-    rig->line.ReceiveBuffer = buffer;
+    rig->replyTo(QString::fromLatin1(Channel(channel).request), buffer.toLatin1());
 }
 
 void StatusPollingTest::monitorReplies_data() {
@@ -230,12 +277,13 @@ void StatusPollingTest::unselectedChannelIsPolledButNeitherShownNorStored() {
     QCOMPARE(rig->polling.ChannelValues[0], 42.0);
 
     // Two short replies run together in eleven characters: nothing decoded,
-    // the round moves on.
+    // and the channel is asked again once the line is quiet.
     rig->polling.ChannelValues[11] = 7;
     atChannel(11, QStringLiteral("%0001xx%000"));
-    QCOMPARE(rig->tick1(), QStringList{"L508E9"});
+    QCOMPARE(rig->tick1(), QStringList{"L506E7"});
     QCOMPARE(rig->polling.ChannelValues[11], 7.0);
     QVERIFY(!rig->values.contains(11));
+    QCOMPARE(rig->line.CurrentEntry, 11);
 
     // Two whole replies: cleared and the same channel asked again.
     atChannel(5, QStringLiteral("%0001xx%0002xx"));
@@ -264,7 +312,7 @@ void StatusPollingTest::signalWords() {
     rig->line.SignalReadActive = true;
     rig->line.CurrentEntry = entry;
     rig->line.LastEntry = 64;
-    rig->line.ReceiveBuffer = reply;
+    rig->replyTo(rig->tables.MonitorTable[entry].ReadFrame, reply.toLatin1());
     rig->tick1();
     const int first = entry == 63 ? 193 : 155;
     const int count = entry == 63 ? 13 : 8;
@@ -283,10 +331,11 @@ void StatusPollingTest::signalReplyStillArrivingIsKept() {
     rig->line.CurrentEntry = 63;
     rig->line.LastEntry = 64;
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = QStringLiteral("%00");
+    rig->replyTo(QStringLiteral("R511E9"), "%00");
     QCOMPARE(rig->tick1(), QStringList{});
     QCOMPARE(rig->line.ReceiveBuffer, QStringLiteral("%00"));
-    rig->line.ReceiveBuffer = QStringLiteral("%0001xx%");
+    // The rest, and one character too many: thrown away, asked again.
+    rig->port.feed("01xx%");
     QCOMPARE(rig->tick1(), QStringList{"R511E9"});
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());
 }

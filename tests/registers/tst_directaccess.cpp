@@ -115,15 +115,40 @@ void DirectAccessTest::replies_data() {
     QTest::addColumn<QString>("hex");     // empty: not shown
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<bool>("complete");
-    QTest::newRow("FFFF") << "30" << "%FFFFxx" << "FFFF" << "-1" << true;
-    QTest::newRow("8000") << "30" << "%8000xx" << "8000" << "-32768" << true;
-    QTest::newRow("32-bit FFFFFFFF") << "06" << "%FFFFFFFFzz" << "FFFFFFFF" << "-1" << true;
-    QTest::newRow("32-bit 7FFFFFFF") << "13" << "%7FFFFFFFzz" << "7FFFFFFF" << "2147483647"
-                                     << true;
-    QTest::newRow("two replies in eleven") << "08" << "%0001xx%000" << "" << "" << true;
-    QTest::newRow("still arriving") << "30" << "%12" << "" << "" << false;
-    QTest::newRow("garbled") << "30" << "#1234xx" << "" << "" << false;
-    QTest::newRow("too long") << "30" << "%1234xx%" << "" << "" << false;
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("FFFF") << "30"
+                          << "%FFFFxx"
+                          << "FFFF"
+                          << "-1" << true << false;
+    QTest::newRow("8000") << "30"
+                          << "%8000xx"
+                          << "8000"
+                          << "-32768" << true << false;
+    QTest::newRow("32-bit FFFFFFFF") << "06"
+                                     << "%FFFFFFFFzz"
+                                     << "FFFFFFFF"
+                                     << "-1" << true << false;
+    QTest::newRow("32-bit 7FFFFFFF") << "13"
+                                     << "%7FFFFFFFzz"
+                                     << "7FFFFFFF"
+                                     << "2147483647" << true << false;
+    // Two replies ran together: neither can be trusted.
+    QTest::newRow("two replies in eleven") << "08"
+                                           << "%0001xx%000"
+                                           << ""
+                                           << "" << false << true;
+    QTest::newRow("still arriving") << "30"
+                                    << "%12"
+                                    << ""
+                                    << "" << false << false;
+    QTest::newRow("garbled") << "30"
+                             << "#1234xx"
+                             << ""
+                             << "" << false << true;
+    QTest::newRow("too long") << "30"
+                              << "%1234xx%"
+                              << ""
+                              << "" << false << true;
 }
 
 void DirectAccessTest::replies() {
@@ -132,17 +157,20 @@ void DirectAccessTest::replies() {
     QFETCH(QString, hex);
     QFETCH(QString, decimal);
     QFETCH(bool, complete);
+    QFETCH(bool, askedAgain);
     rig->directTexts[2] = address;
     rig->direct.AddressEnter();
     const QString frame = rig->direct.LastFrame;
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = reply;
+    rig->port.feed(reply.toLatin1());
     const QStringList sent = rig->tick1();
     QCOMPARE(rig->directTexts.value(3), hex);
     QCOMPARE(rig->directTexts.value(4), decimal);
     QCOMPARE(rig->line.DirectReadPending, !complete);
     QCOMPARE(rig->line.PollBusy, !complete);
-    QCOMPARE(sent, complete ? QStringList{"R530EA"} : QStringList{frame});
+    QCOMPARE(sent, complete     ? QStringList{"R530EA"}
+                   : askedAgain ? QStringList{frame}
+                                : QStringList{});
     if (complete)
         QVERIFY(rig->line.ModePollPending);
 }
@@ -152,7 +180,7 @@ void DirectAccessTest::longReplyAfterTheAddressChangedCompletesTheRead() {
     rig->direct.AddressEnter();
     rig->directTexts[2] = QStringLiteral("30");
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = QStringLiteral("%00001234zz");
+    rig->port.feed("%00001234zz");
     QCOMPARE(rig->tick1(), QStringList{"R530EA"});
     QVERIFY(!rig->line.DirectReadPending);
     QVERIFY(rig->directTexts.value(3).isEmpty());

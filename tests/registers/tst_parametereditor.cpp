@@ -17,11 +17,14 @@ private slots:
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays_data();
     void emptyOrOutOfRangeIsRefusedAndTheCaretStays();
     void switchingPagesCommitsNothing();
+    void anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo();
+    void leavingABoxThatRefusesKeepsTheCaretThere();
     void yesSendsEveryStagedFrameInOrder();
     void noRereadsThePageAndDropsEverything();
     void enterWithARefusedValueActsAsNo();
     void afterSendingTheSameValueIsNotStagedAgain();
     void enterDuringATransferKeepsTheStagedWrites();
+    void stagedWritesToAClosedPortAreReported();
     void keyFilter_data();
     void keyFilter();
     void navigation_data();
@@ -118,6 +121,35 @@ void ParameterEditorTest::emptyOrOutOfRangeIsRefusedAndTheCaretStays() {
     }
 }
 
+// The drive may hold a value the page would not accept from the user.
+void ParameterEditorTest::anUntouchedDriveValueOutsideTheRangeLetsTheCaretGo() {
+    rig->tab = 2;
+    rig->boxTexts[25] = QStringLiteral("100");
+    edit(25, QStringLiteral("100"));
+    QVERIFY(!rig->editor.ValueRejected);
+    QVERIFY(rig->prompter.messages.isEmpty());
+    QVERIFY(rig->editor.PendingWrites.isEmpty());
+    edit(25, QStringLiteral("99"));
+    QVERIFY(rig->editor.ValueRejected);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+}
+
+// Entering a box first leaves the one before; a refused value there keeps
+// the caret, and the new box is not entered.
+void ParameterEditorTest::leavingABoxThatRefusesKeepsTheCaretThere() {
+    rig->editor.Entered(1);
+    rig->setBoxText(1, QStringLiteral("3001"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->boxTexts.value(1), QStringLiteral("1"));
+    QCOMPARE(rig->focusedBox, 1);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(1));
+    rig->setBoxText(1, QStringLiteral("2000"));
+    rig->editor.Entered(2);
+    QCOMPARE(rig->editor.editBox(), std::optional<int>(2));
+    QCOMPARE(rig->editor.PendingWrites, QList<int>{16});
+}
+
 void ParameterEditorTest::switchingPagesCommitsNothing() {
     rig->editor.GotFocus(1);
     rig->setBoxText(1, QStringLiteral("99999"));
@@ -163,7 +195,8 @@ void ParameterEditorTest::noRereadsThePageAndDropsEverything() {
     rig->prompter.confirmAnswers = {false};
     const qsizetype before = rig->port.written.size();
     rig->editor.KeyPress(30, QLatin1Char('\r'), {});
-    QCOMPARE(rig->port.written.size(), before);
+    // Nothing is written; the torque page's first value is asked for again.
+    QCOMPARE(sentSince(before), QByteArrayList{"R53CFD"});
     QVERIFY(rig->editor.PendingWrites.isEmpty());
     QVERIFY(!rig->boxRed.value(1));
     QVERIFY(!rig->boxRed.value(30));
@@ -211,6 +244,19 @@ void ParameterEditorTest::enterDuringATransferKeepsTheStagedWrites() {
     QCOMPARE(rig->port.written.mid(before), QByteArrayList{"W55C0064CE"});
 }
 
+void ParameterEditorTest::stagedWritesToAClosedPortAreReported() {
+    edit(1, QStringLiteral("3000"));
+    rig->port.raise(SerialPort::Failure::Unplugged);
+    const qsizetype messages = rig->prompter.messages.size();
+    rig->prompter.confirmAnswers = {true};
+    const qsizetype before = rig->port.written.size();
+    rig->editor.KeyPress(1, QLatin1Char('\r'), {});
+    QCOMPARE(rig->port.written.size(), before);
+    QCOMPARE(rig->prompter.messages.size(), messages + 2); // the question, then the report
+    QVERIFY2(rig->prompter.messages.last().text.contains(QStringLiteral("沒有傳送")),
+             qPrintable(rig->prompter.messages.last().text));
+}
+
 void ParameterEditorTest::keyFilter_data() {
     QTest::addColumn<int>("box");
     QTest::addColumn<QString>("text");
@@ -233,6 +279,10 @@ void ParameterEditorTest::keyFilter_data() {
     QTest::newRow("minus into an empty box") << 38 << "" << 0 << 0 << "-" << true;
     QTest::newRow("Text5 takes no minus") << 0 << "" << 0 << 0 << "-" << false;
     QTest::newRow("Text5 digit") << 0 << "" << 0 << 0 << "1" << true;
+    QTest::newRow("digit into a full box") << 25 << "10" << 2 << 0 << "1" << false;
+    QTest::newRow("digit over a box longer than its limit") << 25 << "100" << 0 << 3 << "1" << true;
+    QTest::newRow("point into a full box") << 23 << "1000" << 4 << 0 << "." << false;
+    QTest::newRow("Text5 has no limit") << 0 << "123456" << 6 << 0 << "1" << true;
 }
 
 void ParameterEditorTest::keyFilter() {
@@ -319,12 +369,15 @@ void ParameterEditorTest::pageReads() {
     for (int box = 0; box <= 41; ++box)
         rig->boxTexts[box] = QStringLiteral("old");
     rig->tab = tab;
+    const qsizetype before = rig->port.written.size();
     rig->refresh.RefreshPage(tab, true);
     QVERIFY(rig->progressVisible);
     QCOMPARE(rig->progressMaximum, maximum);
-    QStringList sent;
     for (int i = 0; i < frames.size() + 2; ++i)
-        sent << rig->tick1();
+        rig->tick1();
+    QStringList sent;
+    for (const QByteArray& frame : sentSince(before))
+        sent << QString::fromLatin1(frame);
     QCOMPARE(sent.mid(0, frames.size()), frames);
     QVERIFY(!rig->progressVisible);
     QCOMPARE(rig->progressValue, maximum);
@@ -355,20 +408,30 @@ void ParameterEditorTest::pageReads() {
 void ParameterEditorTest::partialOrMalformedRepliesAreAskedAgain() {
     rig->tab = 5;
     rig->boxTexts[27] = QStringLiteral("old");
-    rig->refresh.RefreshPage(5, true);
-    // Whatever answers to earlier requests are still arriving is thrown
-    // away before the first request goes out.
     rig->driveOn = false;
-    rig->line.ReceiveBuffer = QStringLiteral("%0000xx");
-    QCOMPARE(rig->tick1(), QStringList{});
+    // The idle cycle's last request is still unanswered when the page is
+    // chosen: its answer must not be taken for the page's first value.
+    rig->engine.beginStep();
+    rig->engine.request(QStringLiteral("R530EA"));
+    rig->refresh.RefreshPage(5, true);
+    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
+    rig->port.feed("%0000xx");
     QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
     QCOMPARE(rig->boxTexts.value(27), QStringLiteral("old"));
-    rig->line.ReceiveBuffer = QStringLiteral("%00");
+    // Garbage is thrown away and the read asked again once the line is quiet.
+    rig->port.feed("#0001xx");
     QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
-    rig->line.ReceiveBuffer = QStringLiteral("#0001xx");
-    QCOMPARE(rig->tick1(), QStringList{"R53CFD"});
-    rig->line.ReceiveBuffer = QStringLiteral("%0001xx");
-    QCOMPARE(rig->tick1(), QStringList{"R53DFE"});
+    // A reply still arriving is awaited.
+    rig->port.feed("%00");
+    QCOMPARE(rig->tick1(), QStringList{});
+    rig->port.feed("01xx");
+    // The value is taken at once; the next register waits until an answer to
+    // the earlier send could no longer arrive.
+    QStringList sent = rig->tick1();
+    QCOMPARE(rig->boxTexts.value(27), QStringLiteral("1"));
+    for (int i = 0; i < 5 && sent.isEmpty(); ++i)
+        sent = rig->tick1();
+    QCOMPARE(sent, QStringList{"R53DFE"});
     QCOMPARE(rig->boxTexts.value(27), QStringLiteral("1"));
     QCOMPARE(rig->progressValue, 1);
 }

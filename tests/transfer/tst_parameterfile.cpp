@@ -4,7 +4,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLibraryInfo>
 #include <QTest>
+#include <QTranslator>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class ParameterFileTest : public QObject {
     Q_OBJECT
@@ -17,6 +26,9 @@ private slots:
     void malformedFilesAreRefused();
     void unreadableFileIsRefused();
     void failedSaveKeepsTheExistingFile();
+    void saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile_data();
+    void saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile();
+    void onlyRegularFilesOfSensibleSizeAreRead();
 
 private:
     // The 128 data lines as this program writes them, values 0000..007F.
@@ -123,6 +135,14 @@ void ParameterFileTest::malformedFilesAreRefused_data() {
     lines = good;
     lines.insert(64, QString());
     QTest::newRow("empty line inside") << file(lines) << 66 << "'";
+    QTest::newRow("empty line shows the shape")
+        << file(lines) << 66 << "應像：「          .DATA.W    H'0000    ;0070       ;」";
+    lines = good;
+    lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'00021"));
+    QTest::newRow("five digits") << file(lines) << 4 << "四位十六進位數字";
+    lines = good;
+    lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'"));
+    QTest::newRow("no value") << file(lines) << 4 << "應像：「          .DATA.W    H'0000    ;0032";
 }
 
 void ParameterFileTest::malformedFilesAreRefused() {
@@ -173,6 +193,121 @@ void ParameterFileTest::failedSaveKeepsTheExistingFile() {
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old contents\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.HDT")});
+}
+
+namespace {
+
+// A tiny tmpfs, so that a disk can be full or read-only for real. Needs
+// root; where it cannot be mounted the test says so and skips.
+struct SmallDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+    SmallDisk() {
+        mounted = dir.isValid() &&
+                  QProcess::execute(QStringLiteral("mount"),
+                                    {"-t", "tmpfs", "-o", "size=16k", "tmpfs", dir.path()}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {dir.path()});
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // Writes until the disk has no room left.
+    void fill() const {
+        QFile filler(path(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    bool remountReadOnly() const {
+        return QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", dir.path()}) == 0;
+    }
+};
+
+} // namespace
+
+void ParameterFileTest::saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("qtInChinese");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full") << false << false << "磁碟空間不足（";
+    QTest::newRow("read-only") << true << false << "檔案系統是唯讀的（";
+    // Qt's own translation words the system's reason in Chinese already.
+    QTest::newRow("full, Qt in Chinese") << false << true << "磁碟空間不足（";
+}
+
+void ParameterFileTest::saveOnAFullOrReadOnlyDiskFailsAndKeepsTheFile() {
+    QFETCH(bool, readOnly);
+    QFETCH(bool, qtInChinese);
+    QFETCH(QString, reason);
+    QTranslator chinese;
+    if (qtInChinese) {
+        if (!chinese.load(QStringLiteral("qtbase_zh_TW"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QSKIP("Qt's Traditional Chinese translation is not installed");
+        QCoreApplication::installTranslator(&chinese);
+    }
+    SmallDisk disk;
+    if (!disk.mounted)
+        QSKIP("cannot mount a 16 KB tmpfs here (the test needs root); full-disk save not tested");
+    const QString path = disk.path(QStringLiteral("old.HDT"));
+    const QByteArray old = FormatParameterFile(path, m_tables, {});
+    QVERIFY(WriteParameterFile(path, old) == std::nullopt);
+    disk.fill();
+    if (readOnly)
+        QVERIFY(disk.remountReadOnly());
+
+    RegisterTables changed = m_tables;
+    changed.RegisterTable[1].ValueText = QStringLiteral("FFFF");
+    const auto error = WriteParameterFile(path, FormatParameterFile(path, changed, {}));
+    QVERIFY(error);
+    QVERIFY2(error->startsWith(reason), qPrintable(*error));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
+    QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("old.HDT")}));
+}
+
+// A pipe would block the program until someone writes into it; a huge file
+// is no parameter file.
+void ParameterFileTest::onlyRegularFilesOfSensibleSizeAreRead() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.HDT"));
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    // Should the reader block on the pipe, a writer lets it go after a while
+    // so that the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread release([&] {
+        for (int i = 0; i < 100 && !done; ++i) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const ParameterFileResult piped = ReadParameterFile(fifo);
+    done = true;
+    release.join();
+    QVERIFY(!piped.file);
+    QVERIFY2(piped.error.contains(QStringLiteral("不是一般檔案")), qPrintable(piped.error));
+
+    const QString big = dir.filePath(QStringLiteral("big.HDT"));
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(2 * 1024 * 1024));
+    file.close();
+    const ParameterFileResult huge = ReadParameterFile(big);
+    QVERIFY(!huge.file);
+    QVERIFY2(huge.error.contains(QStringLiteral("遠大於參數檔")), qPrintable(huge.error));
+
+    const ParameterFileResult missing = ReadParameterFile(dir.filePath(QStringLiteral("no.HDT")));
+    QVERIFY2(missing.error.contains(QStringLiteral("找不到這個檔案或裝置（")),
+             qPrintable(missing.error));
 }
 
 QTEST_GUILESS_MAIN(ParameterFileTest)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -20,7 +22,7 @@ struct TransferRig : FakeLine, TransferView {
         polling.start();
     }
 
-    void answer() { drive.answer(port); }
+    void answer() { drive.answer(port, clock.nowUs()); }
 
     // Ticks until the transfer ends (or gives up after `limit` ticks).
     int runToEnd(const std::function<void()>& tick, int limit = 1000) {
@@ -48,8 +50,8 @@ struct TransferRig : FakeLine, TransferView {
     void sequenceStateChanged() override { sequenceChanges << line.SequenceRunning; }
 
     QTimer polling;
-    ReadAll readAll{line, session, tables, polling, prompter, *this};
-    WriteAll writeAll{line, session, tables, polling, prompter, *this};
+    ReadAll readAll{line, engine, tables, polling, prompter, *this};
+    WriteAll writeAll{line, engine, tables, polling, prompter, *this};
     AnsweringDrive drive;
     sim::RegisterModel& model = drive.model;
     bool& driveOn = drive.on;
@@ -91,12 +93,21 @@ private slots:
     void writeAllNeedsAnExactAcknowledgement();
     void refusedFileSendsNothing();
     void cancelledWriteSaysHowManyWereWritten();
+    void readAllStopsOnAValueItCannotConfirm();
+    void writeAllReadsBackAndOffersToWriteDifferencesAgain();
 
 private:
     QString writeFile(const std::function<QString(int)>& value);
     void readTo(int entry);
-    void tick3() { rig->readAll.Timer3_Timer(); }
-    void tick2() { rig->writeAll.Timer2_Timer(); }
+    // One 20 ms tick of the transfer's timer.
+    void tick3() {
+        rig->clock.advanceMs(20);
+        rig->readAll.Timer3_Timer();
+    }
+    void tick2() {
+        rig->clock.advanceMs(20);
+        rig->writeAll.Timer2_Timer();
+    }
 
     std::unique_ptr<TransferRig> rig;
     std::unique_ptr<QTemporaryDir> dir;
@@ -186,6 +197,11 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     QCOMPARE(rig->port.written.size(), before); // still arriving: nothing sent
     rig->port.feed("C8xx");
     tick3();
+    // One reply is not enough: the value is asked for a second time.
+    QCOMPARE(rig->readAll.TransferIndex, 1);
+    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
+    rig->port.feed("%00C8yy");
+    tick3();
     QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("00C8"));
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     rig->port.feed("%0001xx%0002xx");
@@ -193,9 +209,15 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     QCOMPARE(rig->readAll.TransferIndex, 2);
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());
-    tick3(); // silence: asked again
-    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QCOMPARE(rig->port.written.size(), before + 3);
+    // Silence: asked again once the reply window has passed, not on every tick.
+    for (int tick = 1; tick <= 4; ++tick)
+        tick3();
+    QCOMPARE(rig->port.written.size(), before + 3);
+    for (int tick = 1; tick <= 2; ++tick)
+        tick3();
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    QCOMPARE(rig->port.written.size(), before + 4);
 }
 
 void TransfersTest::readAllSavesTheFileOrNothing() {
@@ -223,6 +245,12 @@ void TransfersTest::readAllSavesTheFileOrNothing() {
     rig->runToEnd([this] { tick3(); });
     QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
     QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("/nonexistent/dir/x.HDT")));
+    // The reason in words of our own, the system's text only in parentheses.
+    QVERIFY2(rig->prompter.messages.last().text.contains(
+                 QStringLiteral("原因：找不到這個檔案或裝置（%1）")
+                     .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))),
+             qPrintable(rig->prompter.messages.last().text));
+    QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("沒有寫入任何檔案")));
 }
 
 void TransfersTest::cancelledReadSavesNothing() {
@@ -254,6 +282,7 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
 
     QList<int> listed;    // entries whose acknowledgement updated the dialog
     QString listAfter70;
+    QString labelAfter128;
     while (rig->writeAll.running()) {
         rig->answer();
         const int entry = rig->writeAll.TransferIndex;
@@ -267,6 +296,8 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
                 QCOMPARE(rig->label, QStringLiteral("資料寫入中......25%"));
             if (entry == 70)
                 listAfter70 = rig->list;
+            if (entry == 128)
+                labelAfter128 = rig->label;
         }
     }
     // 0x6A..0x71 (entries 59..66) and 0x74 (entry 69) are written but not listed.
@@ -275,7 +306,7 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
         if ((entry < 59 || entry > 66) && entry != 69)
             expected << entry;
     QCOMPARE(listed, expected);
-    QCOMPARE(rig->label, QStringLiteral("資料寫入中......100%"));
+    QCOMPARE(labelAfter128, QStringLiteral("資料寫入中......100%"));
     QCOMPARE(rig->barValue, 64);
     // The list shows the ten entries before the one acknowledged, values as
     // they stand in the file, skipped registers included.
@@ -305,6 +336,9 @@ void TransfersTest::writeAllNeedsAnExactAcknowledgement() {
     rig->port.feed("%");
     tick2();
     QCOMPARE(rig->writeAll.TransferIndex, 2);
+    // The next write waits until an answer to the first send could no longer come.
+    for (int tick = 0; tick < 6 && rig->port.written.last() != "W5310000B0"; ++tick)
+        tick2();
     QCOMPARE(rig->port.written.last(), QByteArray("W5310000B0"));
 }
 
@@ -345,6 +379,65 @@ void TransfersTest::cancelledWriteSaysHowManyWereWritten() {
     rig->driveOn = true;
     rig->readAll.Read_Click();
     QVERIFY(rig->readAll.running());
+}
+
+void TransfersTest::readAllStopsOnAValueItCannotConfirm() {
+    const QString path = dir->filePath(QStringLiteral("never.HDT"));
+    rig->prompter.fileAnswers = {path};
+    rig->readAll.Read_Click();
+    // Register 0x35 reads differently every time, as on a line that garbles
+    // one digit of it into another.
+    quint16 changing = 0x1111;
+    rig->runToEnd([&] {
+        rig->model.setWord(0x35, changing++);
+        tick3();
+    });
+    QVERIFY(!rig->readAll.running());
+    QVERIFY(rig->polling.isActive());
+    QCOMPARE(rig->readAll.TransferIndex, 6);
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
+    QVERIFY2(rig->prompter.messages.last().text.contains(QStringLiteral("0035")),
+             qPrintable(rig->prompter.messages.last().text));
+    // Nothing unconfirmed is saved: the save dialog never opened.
+    QCOMPARE(rig->prompter.fileAnswers, QStringList{path});
+    QVERIFY(!QFile::exists(path));
+}
+
+void TransfersTest::writeAllReadsBackAndOffersToWriteDifferencesAgain() {
+    rig->prompter.fileAnswers = {
+        writeFile([](int i) { return PadLeftZeros(QString::number(0x2000 + i, 16), 4); })};
+    // Yes, write them again; then No.
+    rig->prompter.confirmAnswers = {true, false};
+    rig->writeAll.Write_Click();
+    const qsizetype before = rig->port.written.size();
+    // The drive acknowledges every write, but register 0x40 keeps its own value.
+    rig->runToEnd([&] {
+        tick2();
+        rig->model.setWord(0x40, 0xBEEF);
+    });
+    QVERIFY(!rig->writeAll.running());
+    QVERIFY(rig->polling.isActive());
+    QCOMPARE(rig->prompter.questions, 2);
+    const FakePrompter::Message& question = rig->prompter.messages.at(0);
+    QCOMPARE(question.title, QStringLiteral("寫入QX"));
+    QVERIFY2(question.text.contains(QStringLiteral("0040")) &&
+                 question.text.contains(QStringLiteral("BEEF")) &&
+                 question.text.contains(QStringLiteral("2011")),
+             qPrintable(question.text));
+    // Never a silent end while a register differs.
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
+    QVERIFY(rig->prompter.messages.last().text.contains(QStringLiteral("0040")));
+    QCOMPARE(rig->writeAll.Mismatches, QList<int>{17});
+    // Every register was read back after the writes, and 0x40 was written
+    // once more and read back again.
+    QByteArrayList frames = rig->port.written.mid(before);
+    for (int a = 0x30; a <= 0xAF; ++a)
+        QVERIFY(frames.contains(ReadFrameFor(a).toLatin1()));
+    QCOMPARE(frames.count(WriteFrameFor(0x40, 0x2011).toLatin1()), 2);
+    for (int a = 0x30; a <= 0xAF; ++a)
+        if (a != 0x40)
+            QCOMPARE(rig->model.word(a), quint16(0x2000 + a - 0x2F));
 }
 
 QTEST_GUILESS_MAIN(TransfersTest)
