@@ -46,6 +46,7 @@ private slots:
 private:
     QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
     QStringList captions() const;
+    QStringList spokenNames() const;
 
     std::unique_ptr<FakeSerialPort> m_port;
     std::unique_ptr<FakePrompter> m_prompter;
@@ -310,17 +311,33 @@ QStringList MainWindowTest::captions() const {
     return texts;
 }
 
+// What a screen reader hears for the bars and the panels the polling has
+// not written.
+QStringList MainWindowTest::spokenNames() const {
+    QStringList names{m_window->menuBar()->accessibleName(),
+                      m_window->statusBar()->accessibleName(),
+                      m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->accessibleName(),
+                      m_window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->windowTitle()};
+    for (int panel = 1; panel <= 4; ++panel)
+        names << m_window->findChild<QLabel*>(QStringLiteral("Panels(%1)").arg(panel))
+                     ->accessibleName();
+    return names;
+}
+
 void MainWindowTest::switchesToEnglishAndBackToTheSameChinese() {
     m_window->Form_Load();
     const QStringList chinese = captions();
+    const QStringList chineseNames = spokenNames();
     Translations translations;
     QVERIFY(translations.use(Language::English));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 
-    const QStringList english = captions();
+    const QStringList english = captions() + spokenNames();
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));
     for (const QString& text : english)
         QVERIFY2(!text.contains(han), qPrintable(text));
+    QCOMPARE(m_window->statusBar()->accessibleName(), QStringLiteral("Status bar"));
+    QCOMPARE(spokenNames().at(4), QStringLiteral("Status: Status:"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral(" QX Servo Drive Tool"));
     QCOMPARE(m_window->menuBar()->actions().first()->text(), QStringLiteral("&File"));
     QCOMPARE(action("Read")->text(), QStringLiteral("Read from QX"));
@@ -343,6 +360,7 @@ void MainWindowTest::switchesToEnglishAndBackToTheSameChinese() {
     // Everything but the link panel the polling wrote meanwhile is Chinese again
     // at once; the next tick writes that panel in Chinese too.
     QCOMPARE(captions().mid(0, chinese.size() - 1), chinese.mid(0, chinese.size() - 1));
+    QCOMPARE(spokenNames(), chineseNames);
     m_window->polling().Timer1_Timer();
     QCOMPARE(m_window->panelText(5), QStringLiteral("未連線"));
 }

@@ -291,6 +291,11 @@ void ParameterPagesTest::namesFitTheirColumnInEitherLanguage() {
     checkNames(english, false);
     QCOMPARE(english.findChild<QGroupBox*>(QStringLiteral("Frame1(0)"))->title(),
              QStringLiteral("Parameters"));
+    // A screen reader hears which page's frame and range in English too.
+    QCOMPARE(english.findChild<QGroupBox*>(QStringLiteral("Frame1(0)"))->accessibleName(),
+             QStringLiteral("System parameters"));
+    QCOMPARE(english.findChild<QLineEdit*>(QStringLiteral("Text1(25)"))->accessibleDescription(),
+             QStringLiteral("Range 0 ~ 15"));
     QVERIFY(translations.use(Language::Chinese));
 }
 
