@@ -4,12 +4,31 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// Focus that returns to a control because its page or window is shown again,
+// or a menu has closed, is not the user choosing that control.
+bool IsUsersChoice(const QEvent* event) {
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void SetRed(QWidget* widget, bool red) {
     widget->setStyleSheet(red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
@@ -65,6 +84,10 @@ QWidget* MonitorPage::buildChannelGrid() {
         // space bar must not toggle them on their own.
         radio->setAutoExclusive(false);
         connect(radio, &QRadioButton::clicked, this, [this, radio, option] {
+            // Focus that came back with the page did not choose the option,
+            // so a click on it then is the user's choice.
+            if (!m_optionValues[static_cast<std::size_t>(option)] && m_selection)
+                m_selection->Option1_GotFocus(option);
             radio->setChecked(m_optionValues[static_cast<std::size_t>(option)]);
         });
         radio->installEventFilter(this);
@@ -131,7 +154,7 @@ bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
     for (int option = 0; option < 2; ++option) {
         if (watched != m_options[static_cast<std::size_t>(option)])
             continue;
-        if (type == QEvent::FocusIn)
+        if (type == QEvent::FocusIn && IsUsersChoice(event))
             m_selection->Option1_GotFocus(option);
         else if (type == QEvent::FocusOut)
             m_selection->Option1_LostFocus(option);

@@ -30,6 +30,7 @@ private slots:
     void monitorPageRowsAsDesigned();
     void ioPageNamesStandBesideTheirStates();
     void clickingABoxAndFocusingAnOptionChangeTheSelection();
+    void returningToTheMonitorPageLeavesTheSelectionCleared();
     void escapeOnABoxGoesToTheTabStripAndPreparesThePage();
     void alarmWindowTextsAndButtons();
     void directPageAsDesigned();
@@ -140,6 +141,38 @@ void PagesTest::clickingABoxAndFocusingAnOptionChangeTheSelection() {
     for (int box = 1; box <= 14; ++box)
         QCOMPARE(m_window->selection()(box), 0);
     QVERIFY(!child<QLabel>(QStringLiteral("Label1(301)"))->isVisible());
+}
+
+// The focus goes back to the option when its page is shown again; only a
+// user's click or Tab chooses it.
+void PagesTest::returningToTheMonitorPageLeavesTheSelectionCleared() {
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* selectAll = child<QRadioButton>(QStringLiteral("Option1(0)"));
+    auto* tabStrip = child<QTabBar>(QStringLiteral("SSTab1.TabStrip"));
+    const auto clickTab = [tabStrip](int tab) {
+        QTest::mouseClick(tabStrip, Qt::LeftButton, {}, tabStrip->tabRect(tab).center());
+    };
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    QVERIFY(selectAll->hasFocus());
+    clickTab(1);
+    for (int box = 1; box <= 14; ++box)
+        QCOMPARE(m_window->selection()(box), 0);
+
+    clickTab(0);
+    QVERIFY(selectAll->hasFocus());
+    QVERIFY(!selectAll->isChecked());
+    for (int box = 1; box <= 14; ++box) {
+        QCOMPARE(m_window->selection()(box), 0);
+        QVERIFY(!child<QCheckBox>(QStringLiteral("Check1(%1)").arg(box))->isChecked());
+        QVERIFY(!child<QLabel>(QStringLiteral("Label1(%1)").arg(300 + box))->isVisible());
+    }
+
+    // Clicking the option that already holds the focus is a choice.
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    QVERIFY(selectAll->isChecked());
+    for (int box = 1; box <= 14; ++box)
+        QCOMPARE(m_window->selection()(box), 1);
 }
 
 void PagesTest::escapeOnABoxGoesToTheTabStripAndPreparesThePage() {
