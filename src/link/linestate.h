@@ -18,6 +18,11 @@ struct LineState {
     // The idle cycle's next step expects the control-mode reply (else the alarm reply).
     bool ModePollPending = false;
     bool MonitorReadActive = false;
+    // The monitor sequence was set up since the polling tick last began. The
+    // line may still carry the answer to an idle-cycle request, which has the
+    // shape of a channel reply; the first tick after the set-up throws away
+    // whatever has arrived instead of taking it for channel 0.
+    bool MonitorRestarted = false;
     bool SignalReadActive = false;
     bool PageReadActive = false;
     // A valid reply has come in since the parameter page was selected.

@@ -8,6 +8,8 @@
 #include "pagerefresh.h"
 #include "serialsession.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLinkLostTicks = 10;
@@ -77,11 +79,14 @@ void StatusPolling::clearAndSend(const QString& frame) {
 // ---- Timer1: one polling tick ------------------------------------------
 
 void StatusPolling::Timer1_Timer() {
+    // Taken before the idle cycle runs: a round it sets up in this tick finds
+    // the strays on the next one.
+    const bool monitorRestarted = std::exchange(m_line.MonitorRestarted, false);
     linkWatchdog();
     if (!m_line.PollBusy)
         idleCycle();
     if (m_line.MonitorReadActive)
-        monitorSection();
+        monitorSection(monitorRestarted);
     if (m_line.SignalReadActive)
         signalSection();
     if (m_line.PageReadActive && m_pageSection)
@@ -178,12 +183,12 @@ void StatusPolling::ShowAlarm(const QString& codeText) {
         m_view.setPanelText(AlarmPanel, *text);
 }
 
-void StatusPolling::monitorSection() {
+void StatusPolling::monitorSection(bool restarted) {
     const QString& buffer = m_line.ReceiveBuffer;
     const int channel = m_line.CurrentEntry;
     const bool usable =
         buffer.startsWith(QLatin1Char('%')) && (buffer.size() == 7 || buffer.size() == 11);
-    if (!usable) {
+    if (!usable || restarted) {
         clearAndSend(channelRequest(channel));
         return;
     }

@@ -68,7 +68,7 @@ private:
     void idleCycle();
     void modeStep();
     void alarmStep();
-    void monitorSection();
+    void monitorSection(bool restarted);
     void signalSection();
     void finishSequence();
     void send(const QString& frame);

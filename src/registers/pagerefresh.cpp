@@ -86,6 +86,7 @@ void PageRefresh::setUp(int tab, bool sendFirstRequest, bool touchText5) {
     if (setup.lastEntry != kUnchanged)
         m_line.LastEntry = setup.lastEntry;
     m_line.MonitorReadActive = setup.sequence == Sequence::Monitor;
+    m_line.MonitorRestarted = m_line.MonitorReadActive;
     m_line.SignalReadActive = setup.sequence == Sequence::Signals;
     m_line.PageReadActive = setup.sequence == Sequence::Page;
 }
