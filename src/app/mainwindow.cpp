@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "splashwindow.h"
 #include "trendchartwindow.h"
+#include "valuelabel.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -163,7 +164,7 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(QString::fromUtf8(kPanels[i].text), bar);
+        auto* panel = new ValueLabel(QString::fromUtf8(kPanels[i].text), bar);
         panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(kPanels[i].minimumWidth);
@@ -297,7 +298,7 @@ void MainWindow::showPortSelection(int openPort) {
 }
 
 void MainWindow::setPanelText(int panel, const QString& text) {
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(text);
+    m_panels[static_cast<std::size_t>(panel - 1)]->showValue(text);
 }
 
 QString MainWindow::panelText(int panel) const {

@@ -23,6 +23,7 @@ class AlarmWindow;
 class DirectPage;
 class ProgressDialog;
 class TrendChartWindow;
+class ValueLabel;
 class HelpWindow;
 class IoPage;
 class MonitorPage;
@@ -146,7 +147,7 @@ private:
     std::unique_ptr<DirectAccess> m_direct;
     std::unique_ptr<ReadAll> m_readAll;
     std::unique_ptr<WriteAll> m_writeAll;
-    std::array<QLabel*, 5> m_panels{};
+    std::array<ValueLabel*, 5> m_panels{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;
     QTabWidget* m_tabs = nullptr;

@@ -4,6 +4,7 @@
 #include "samplechart.h"
 #include "valuecodec.h"
 #include "channels.h"
+#include "valuelabel.h"
 
 #include <QApplication>
 #include <QChart>
@@ -130,7 +131,7 @@ void SingleChartWindow::buildWidgets() {
     m_timing->setSingleStep(10);
     m_timing->setPageStep(20);
     m_timing->setAccessibleName(timingLabel->text());
-    m_value = new QLabel(QStringLiteral("0"), frame2);
+    m_value = new ValueLabel(QStringLiteral("0"), frame2);
     m_value->setObjectName(QStringLiteral("Label2"));
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -225,7 +226,7 @@ void SingleChartWindow::Timer1_Timer() {
     points.last().setY(value);
     // One replace is one repaint, however many points moved.
     m_series->replace(points);
-    m_value->setText(FormatFourDecimals(value));
+    m_value->showValue(FormatFourDecimals(value));
     if (m_axis.automatic)
         redrawAxis();
 }

@@ -2,6 +2,7 @@
 
 #include "iosignals.h"
 #include "monitorpage.h"
+#include "valuelabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +23,7 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
     for (int bit = 0; bit < word.bits.size(); ++bit) {
         const SignalRow& row = word.bits.at(bit);
         auto* name = new QLabel(QString::fromUtf8(row.name), frame);
-        auto* state = new QLabel(frame);
+        auto* state = new ValueLabel(frame);
         const int label = word.firstLabel + bit;
         state->setObjectName(QStringLiteral("Label1(%1)").arg(label));
         state->setAccessibleName(name->text().trimmed());
@@ -37,8 +38,8 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
 }
 
 void IoPage::setSignal(int label, const QString& caption, bool red) {
-    if (QLabel* state = m_states.value(label)) {
-        state->setText(caption);
+    if (ValueLabel* state = m_states.value(label)) {
+        state->showValue(caption);
         SetRed(state, red);
     }
 }

@@ -1,6 +1,7 @@
 #include "monitorpage.h"
 
 #include "channels.h"
+#include "valuelabel.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -31,7 +32,11 @@ bool IsUsersChoice(const QEvent* event) {
 } // namespace
 
 void SetRed(QWidget* widget, bool red) {
-    widget->setStyleSheet(red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+    // Setting a style sheet restyles the widget even when nothing changed,
+    // and the signal states are set again every polling round.
+    const QString sheet = red ? QStringLiteral("color: rgb(255, 0, 0);") : QString();
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 MonitorPage::MonitorPage(QWidget* parent) : QWidget(parent) {
@@ -53,7 +58,7 @@ QWidget* MonitorPage::buildChannelGrid() {
         const int box = c + 1;
         auto* check = new QCheckBox(QString::fromUtf8(Channel(c).caption), grid);
         check->setObjectName(QStringLiteral("Check1(%1)").arg(box));
-        auto* value = new QLabel(grid);
+        auto* value = new ValueLabel(grid);
         value->setObjectName(QStringLiteral("Label1(%1)").arg(300 + box));
         value->setAccessibleName(check->text());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -164,7 +169,7 @@ bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MonitorPage::setChannelValue(int channel, const QString& text) {
-    m_values[static_cast<std::size_t>(channel + 1)]->setText(text);
+    m_values[static_cast<std::size_t>(channel + 1)]->showValue(text);
 }
 
 void MonitorPage::setChannelValueVisible(int channel, bool visible) {

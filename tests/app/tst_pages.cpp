@@ -4,6 +4,7 @@
 #include "fakeserialport.h"
 #include "mainwindow.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,8 +31,9 @@ private slots:
     void monitorPageRowsAsDesigned();
     void ioPageNamesStandBesideTheirStates();
     void clickingABoxAndFocusingAnOptionChangeTheSelection();
-    void returningToTheMonitorPageLeavesTheSelectionCleared();
     void escapeOnABoxGoesToTheTabStripAndPreparesThePage();
+    void returningToTheMonitorPageLeavesTheSelectionCleared();
+    void liveValuesReachAssistiveTechnology();
     void alarmWindowTextsAndButtons();
     void directPageAsDesigned();
     void transferDialogAndCommandsDuringATransfer();
@@ -173,6 +175,87 @@ void PagesTest::returningToTheMonitorPageLeavesTheSelectionCleared() {
     QVERIFY(selectAll->isChecked());
     for (int box = 1; box <= 14; ++box)
         QCOMPARE(m_window->selection()(box), 1);
+}
+
+namespace {
+
+// Counts the restyles of one widget.
+struct StyleChanges : QObject {
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A screen reader reads what a value label shows, not only what it is; the
+// polling repeats the same values every round, which must cost nothing.
+void PagesTest::liveValuesReachAssistiveTechnology() {
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    LineState& line = m_window->line();
+    const auto monitorTick = [this, &line](const char* reply) {
+        line.PollBusy = true;
+        line.MonitorReadActive = true;
+        line.MonitorRestarted = false;
+        line.CurrentEntry = 0;
+        line.ReceiveBuffer = QString::fromLatin1(reply);
+        m_window->polling().Timer1_Timer();
+        line.MonitorReadActive = false;
+    };
+    const auto inputTick = [this, &line](const char* reply) {
+        line.PollBusy = true;
+        line.SignalReadActive = true;
+        line.CurrentEntry = 63;
+        line.LastEntry = 64;
+        line.ReceiveBuffer = QString::fromLatin1(reply);
+        m_window->polling().Timer1_Timer();
+        line.SignalReadActive = false;
+    };
+    monitorTick("%4000xx");
+    inputTick("%0001xx");
+    m_window->setPanelText(3, QStringLiteral("速度模式"));
+
+    struct Expected {
+        const char* label;
+        const char* name;
+        const char* value;
+    };
+    const Expected expected[] = {
+        {"Label1(301)", "現在速度值", "3000.00"},
+        {"Label1(193)", "伺服激磁信號", "ON    "},
+        {"Label1(194)", "警報重設", "OFF   "},
+        {"Panels(3)", nullptr, "速度模式"},
+    };
+    for (const Expected& row : expected) {
+        auto* label = child<QLabel>(QString::fromLatin1(row.label));
+        QVERIFY2(label, row.label);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(iface);
+        if (row.name)
+            QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8(row.name));
+        const QString value = QString::fromUtf8(row.value);
+        QCOMPARE(iface->text(QAccessible::Value), value);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), value.size());
+        QCOMPARE(text->text(0, text->characterCount()), value);
+    }
+
+    // The next rounds: the same states leave the labels alone, a new speed
+    // is read out at once.
+    StyleChanges servoOn(child<QLabel>(QStringLiteral("Label1(193)")));
+    inputTick("%0001xx");
+    QCOMPARE(servoOn.count, 0);
+    inputTick("%0000xx");
+    QVERIFY(servoOn.count > 0);
+    monitorTick("%2000xx");
+    auto* speed = child<QLabel>(QStringLiteral("Label1(301)"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(speed)->text(QAccessible::Value),
+             QStringLiteral("1500.00"));
 }
 
 void PagesTest::escapeOnABoxGoesToTheTabStripAndPreparesThePage() {
