@@ -13,6 +13,7 @@ class QLineSeries;
 class QPushButton;
 class QScrollBar;
 class QValueAxis;
+class RepaintLimiter;
 class ValueLabel;
 
 // One monitor channel on its own chart (Form5): its own sampling interval,
@@ -84,6 +85,8 @@ private:
     QValueAxis* m_axisY = nullptr;
     QScrollBar* m_timing = nullptr;
     ValueLabel* m_value = nullptr;
+    QString m_readout;
+    RepaintLimiter* m_repaints = nullptr;
     QLineEdit* m_max = nullptr;
     QLineEdit* m_min = nullptr;
     QComboBox* m_major = nullptr;
