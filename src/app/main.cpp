@@ -3,6 +3,7 @@
 #include "qtprompter.h"
 #include "qtserialport.h"
 #include "splashwindow.h"
+#include "tracefile.h"
 
 #include "ptyendpoint.h"
 
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
                       QDir(QApplication::applicationDirPath())
                           .filePath(QStringLiteral("qxcomm-help.html")));
     prompter.setParentWidget(&window);
+    TraceFile trace(window.session());
+    if (!options.tracePath.isEmpty() && !trace.open(options.tracePath)) {
+        std::fprintf(stderr, "qxcomm: cannot write the trace %s: %s\n",
+                     qPrintable(options.tracePath), qPrintable(trace.errorString()));
+        return 1;
+    }
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     const auto openMainWindow = [&window] {

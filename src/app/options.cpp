@@ -16,6 +16,11 @@ struct Parser {
                                 QStringLiteral("Put a simulated drive behind COM1.")};
     QCommandLineOption noSplash{QStringLiteral("no-splash"),
                                 QStringLiteral("Open the main window at once, without the splash window.")};
+    QCommandLineOption trace{
+        QStringLiteral("trace"),
+        QStringLiteral("Write every frame sent and every piece received to FILE, one line each "
+                       "with a millisecond time stamp."),
+        QStringLiteral("FILE")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -23,7 +28,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, noSplash, help});
+        parser.addOptions({com1, com2, simulate, noSplash, trace, help});
     }
 };
 
@@ -46,6 +51,7 @@ Options ParseOptions(const QStringList& args) {
     options.help = p.parser.isSet(p.help);
     options.simulate = p.parser.isSet(p.simulate);
     options.splash = !p.parser.isSet(p.noSplash);
+    options.tracePath = p.parser.value(p.trace);
     if (p.parser.isSet(p.com1))
         options.ports.com1 = p.parser.value(p.com1);
     if (p.parser.isSet(p.com2))

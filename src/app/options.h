@@ -11,7 +11,8 @@ struct Options {
     bool simulate = false; // COM1 is a simulated drive inside the program
     bool splash = true;    // the splash window opens the main window
     bool help = false;
-    QString error; // non-empty when the command line could not be understood
+    QString tracePath; // every frame and received piece is written here when set
+    QString error;     // non-empty when the command line could not be understood
 };
 
 // args as in QCoreApplication::arguments(), the program name first.

@@ -33,8 +33,11 @@ void SerialSession::setSelection(int number) {
 }
 
 void SerialSession::send(const QString& frame) {
-    if (openPort() != 0)
-        m_port.write(frame.toLatin1());
+    if (openPort() == 0)
+        return;
+    const QByteArray bytes = frame.toLatin1();
+    m_port.write(bytes);
+    emit frameSent(bytes);
 }
 
 void SerialSession::closePort() {
@@ -43,6 +46,7 @@ void SerialSession::closePort() {
 }
 
 void SerialSession::onReceived(const QByteArray& piece) {
+    emit pieceReceived(piece);
     // Only spaces are trimmed; anything else the drive sent is kept for the
     // reply-shape checks to judge.
     qsizetype first = 0;

@@ -35,6 +35,11 @@ public:
 signals:
     // The open port changed (check marks follow it).
     void selectionChanged(int openPort);
+    // The tap on the line: every frame as it is written to the port and
+    // every piece as it comes off it, untrimmed. Watchers only look; what is
+    // sent and when stays the same whoever listens.
+    void frameSent(const QByteArray& frame);
+    void pieceReceived(const QByteArray& piece);
 
 private:
     void choosePort(int number);
