@@ -11,8 +11,8 @@
 #include "progressdialog.h"
 #include "prompter.h"
 #include "splashwindow.h"
-#include "spokenlabel.h"
 #include "trendchartwindow.h"
+#include "valuelabel.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -189,8 +189,8 @@ void MainWindow::buildStatusBar() {
     bar->setSizeGripEnabled(false);
     bar->setAccessibleName(QStringLiteral("狀態列"));
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(QString::fromUtf8(kPanels[i].text), bar);
-        NameValueLabel(panel, QString::fromUtf8(kPanels[i].spokenName));
+        auto* panel = new ValueLabel(QString::fromUtf8(kPanels[i].text), bar);
+        panel->setAccessibleName(QString::fromUtf8(kPanels[i].spokenName));
         panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(kPanels[i].minimumWidth);
@@ -430,7 +430,7 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     // whatever the watchdog makes of the silent line meanwhile.
     const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
     const QString shown = awaiting ? QStringLiteral("重新連線中…") : text;
-    SetLabelValue(m_panels[static_cast<std::size_t>(panel - 1)], shown);
+    m_panels[static_cast<std::size_t>(panel - 1)]->showValue(shown);
 }
 
 QString MainWindow::panelText(int panel) const {

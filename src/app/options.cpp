@@ -21,6 +21,11 @@ struct Parser {
     QCommandLineOption listPorts{QStringLiteral("list-ports"),
                                  QStringLiteral("List the serial ports as the port settings show "
                                                 "them, and exit.")};
+    QCommandLineOption trace{
+        QStringLiteral("trace"),
+        QStringLiteral("Write every frame sent and every piece received to FILE, one line each "
+                       "with a millisecond time stamp."),
+        QStringLiteral("FILE")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -28,7 +33,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, noSplash, listPorts, help});
+        parser.addOptions({com1, com2, simulate, noSplash, listPorts, trace, help});
     }
 };
 
@@ -52,6 +57,7 @@ Options ParseOptions(const QStringList& args) {
     options.listPorts = p.parser.isSet(p.listPorts);
     options.simulate = p.parser.isSet(p.simulate);
     options.splash = !p.parser.isSet(p.noSplash);
+    options.tracePath = p.parser.value(p.trace);
     options.com1Given = p.parser.isSet(p.com1);
     options.com2Given = p.parser.isSet(p.com2);
     if (options.com1Given)

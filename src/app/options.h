@@ -16,7 +16,8 @@ struct Options {
     bool help = false;
     // Print the serial ports and exit.
     bool listPorts = false;
-    QString error; // non-empty when the command line could not be understood
+    QString tracePath; // every frame and received piece is written here when set
+    QString error;     // non-empty when the command line could not be understood
 };
 
 // args as in QCoreApplication::arguments(), the program name first.

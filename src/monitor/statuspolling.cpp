@@ -8,6 +8,8 @@
 #include "lineengine.h"
 #include "pagerefresh.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLinkLostTicks = 10;

@@ -56,11 +56,15 @@ void OptionsTest::parse() {
 
 void OptionsTest::helpListsEveryOption() {
     const QString help = OptionsHelpText();
-    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--help"})
+    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--trace", "--help"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(ParseOptions({"qxcomm", "--help"}).help);
     QVERIFY(ParseOptions({"qxcomm"}).splash);
     QVERIFY(!ParseOptions({"qxcomm", "--no-splash", "--simulate"}).splash);
+    QCOMPARE(ParseOptions({"qxcomm", "--trace", "/tmp/line.txt"}).tracePath,
+             QStringLiteral("/tmp/line.txt"));
+    QVERIFY(ParseOptions({"qxcomm"}).tracePath.isEmpty());
+    QVERIFY(!ParseOptions({"qxcomm", "--trace"}).error.isEmpty());
 }
 
 // A build tree has the page beside the program; an installed (or unpacked)
