@@ -1210,13 +1210,6 @@ It reconnects by itself when the device is back.</translation>
     </message>
 </context>
 <context>
-    <name>SpokenLabel</name>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
-    </message>
-</context>
-<context>
     <name>StatusPolling</name>
     <message>
         <source>速度模式</source>
@@ -1299,6 +1292,17 @@ It reconnects by itself when the device is back.</translation>
     </message>
 </context>
 <context>
+    <name>Traffic</name>
+    <message>
+        <source>送出</source>
+        <translation>Sent</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>Received</translation>
+    </message>
+</context>
+<context>
     <name>Transfer</name>
     <message>
         <source>錯誤訊息</source>
@@ -1314,6 +1318,13 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>圖表</source>
         <translation>Chart</translation>
+    </message>
+</context>
+<context>
+    <name>ValueLabel</name>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

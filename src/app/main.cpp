@@ -7,6 +7,7 @@
 #include "qtserialport.h"
 #include "quitsignals.h"
 #include "splashwindow.h"
+#include "tracefile.h"
 
 #include "ptyendpoint.h"
 
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
                       HelpPagePath(QApplication::applicationDirPath(), language));
     window.usePortSetup(lister, assignment, settingsFile);
     prompter.setParentWidget(&window);
+    TraceFile trace(window.session());
+    if (!options.tracePath.isEmpty() && !trace.open(options.tracePath)) {
+        std::fprintf(stderr, "qxcomm: cannot write the trace %s: %s\n",
+                     qPrintable(options.tracePath), qPrintable(trace.errorString()));
+        return 1;
+    }
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     // Ended by the system or Ctrl+C: close the port (and its lock) like Exit.

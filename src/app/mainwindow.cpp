@@ -11,8 +11,8 @@
 #include "progressdialog.h"
 #include "prompter.h"
 #include "splashwindow.h"
-#include "spokenlabel.h"
 #include "trendchartwindow.h"
+#include "valuelabel.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -140,7 +140,7 @@ void MainWindow::retranslate() {
         m_tabs->setTabText(tab, tr(kTabCaptions[tab]));
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         if (!m_panelWritten[i])
-            m_panels[i]->setText(tr(kPanels[i].text));
+            m_panels[i]->showValue(tr(kPanels[i].text));
     if (m_reconnector->waiting())
         setPanelText(kLinkPanel, QString());
     nameForScreenReaders();
@@ -154,7 +154,7 @@ void MainWindow::nameForScreenReaders() {
     m_tabs->setAccessibleName(tr("頁籤"));
     findChild<QToolBar*>(QStringLiteral("Toolbar1"))->setWindowTitle(tr("工具列"));
     for (std::size_t i = 0; i < m_panels.size(); ++i)
-        NameValueLabel(m_panels[i], tr(kPanels[i].spokenName));
+        m_panels[i]->setAccessibleName(tr(kPanels[i].spokenName));
 }
 
 void MainWindow::buildMenus() {
@@ -253,7 +253,7 @@ void MainWindow::buildStatusBar() {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(tr(kPanels[i].text), bar);
+        auto* panel = new ValueLabel(tr(kPanels[i].text), bar);
         panel->setObjectName(QStringLiteral("Panels(%1)").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(kPanels[i].minimumWidth);
@@ -492,7 +492,7 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     // whatever the watchdog makes of the silent line meanwhile.
     const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
     const QString shown = awaiting ? tr("重新連線中…") : text;
-    SetLabelValue(m_panels[static_cast<std::size_t>(panel - 1)], shown);
+    m_panels[static_cast<std::size_t>(panel - 1)]->showValue(shown);
     m_panelWritten[static_cast<std::size_t>(panel - 1)] = true;
 }
 

@@ -27,6 +27,7 @@ class AlarmWindow;
 class DirectPage;
 class ProgressDialog;
 class TrendChartWindow;
+class ValueLabel;
 class HelpWindow;
 class IoPage;
 class MonitorPage;
@@ -178,7 +179,7 @@ private:
     QString m_portSettingsFile;
     std::unique_ptr<Reconnector> m_reconnector;
     QPointer<PortSettingsDialog> m_portDialog;
-    std::array<QLabel*, 5> m_panels{};
+    std::array<ValueLabel*, 5> m_panels{};
     std::array<bool, 5> m_panelWritten{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;

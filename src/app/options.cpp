@@ -26,6 +26,11 @@ struct Parser {
                                            "(English). Without it the interface is Chinese unless "
                                            "the locale names another language."),
                             QStringLiteral("LANG")};
+    QCommandLineOption trace{
+        QStringLiteral("trace"),
+        QStringLiteral("Write every frame sent and every piece received to FILE, one line each "
+                       "with a millisecond time stamp."),
+        QStringLiteral("FILE")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -33,7 +38,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, noSplash, listPorts, lang, help});
+        parser.addOptions({com1, com2, simulate, noSplash, listPorts, lang, trace, help});
     }
 };
 
@@ -57,6 +62,7 @@ Options ParseOptions(const QStringList& args) {
     options.listPorts = p.parser.isSet(p.listPorts);
     options.simulate = p.parser.isSet(p.simulate);
     options.splash = !p.parser.isSet(p.noSplash);
+    options.tracePath = p.parser.value(p.trace);
     options.com1Given = p.parser.isSet(p.com1);
     options.com2Given = p.parser.isSet(p.com2);
     if (options.com1Given)

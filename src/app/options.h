@@ -19,7 +19,8 @@ struct Options {
     bool listPorts = false;
     // --lang; without it the locale decides.
     std::optional<Language> language;
-    QString error; // non-empty when the command line could not be understood
+    QString tracePath; // every frame and received piece is written here when set
+    QString error;     // non-empty when the command line could not be understood
 };
 
 // args as in QCoreApplication::arguments(), the program name first.

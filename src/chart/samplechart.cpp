@@ -1,6 +1,7 @@
 #include "samplechart.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -25,4 +26,33 @@ QLineSeries* AddZeroSeries(QChart* chart, const SampleAxes& axes, int rows) {
     series->attachAxis(axes.horizontal);
     series->attachAxis(axes.vertical);
     return series;
+}
+
+RepaintLimiter::RepaintLimiter(QChartView* view, std::function<void()> alsoShow)
+    : QObject(view), m_view(view), m_alsoShow(std::move(alsoShow)) {
+    // From now on only this object asks the view to paint; exposing and
+    // resizing the window still paint as usual.
+    view->setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kShortestRepaintMs);
+    connect(view->scene(), &QGraphicsScene::changed, this, &RepaintLimiter::request);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            repaint();
+    });
+}
+
+void RepaintLimiter::request() {
+    if (m_quiet.isActive())
+        m_pending = true;
+    else
+        repaint();
+}
+
+void RepaintLimiter::repaint() {
+    m_pending = false;
+    m_view->viewport()->update();
+    if (m_alsoShow)
+        m_alsoShow();
+    m_quiet.start();
 }

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
 class QChart;
+class QChartView;
 class QLineSeries;
 class QValueAxis;
 
@@ -14,3 +20,26 @@ struct SampleAxes {
 SampleAxes AddSampleAxes(QChart* chart, int rows);
 // A series of `rows` zero samples on those axes.
 QLineSeries* AddZeroSeries(QChart* chart, const SampleAxes& axes, int rows);
+
+// The view repaints at most this often, however fast the samples come: the
+// series always hold every sample, the screen shows them in batches.
+constexpr int kShortestRepaintMs = 50;
+
+// Holds back a chart view's repaints: the first change is painted at once,
+// the changes within the next kShortestRepaintMs together when it is up.
+// `alsoShow` runs with each repaint, for readouts that go with the plot.
+class RepaintLimiter : public QObject {
+public:
+    explicit RepaintLimiter(QChartView* view, std::function<void()> alsoShow = {});
+
+    // Something the view shows has changed.
+    void request();
+
+private:
+    void repaint();
+
+    QChartView* m_view;
+    std::function<void()> m_alsoShow;
+    QTimer m_quiet;
+    bool m_pending = false;
+};

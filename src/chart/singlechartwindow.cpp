@@ -4,6 +4,7 @@
 #include "channels.h"
 #include "samplechart.h"
 #include "valuecodec.h"
+#include "valuelabel.h"
 
 #include <QApplication>
 #include <QChart>
@@ -120,6 +121,7 @@ void SingleChartWindow::buildWidgets() {
     m_chartView->setObjectName(QStringLiteral("MSChart2"));
     m_chartView->setAccessibleName(Text(kFrameChart));
     m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_repaints = new RepaintLimiter(m_chartView, [this] { m_value->showValue(m_readout); });
     m_chartView->setFocusPolicy(Qt::StrongFocus);
     m_chartView->setMinimumSize(480, 300);
     auto* timingLabel = new QLabel(Text(kTimingLabel), frame2);
@@ -131,7 +133,7 @@ void SingleChartWindow::buildWidgets() {
     m_timing->setSingleStep(10);
     m_timing->setPageStep(20);
     m_timing->setAccessibleName(timingLabel->text());
-    m_value = new QLabel(QStringLiteral("0"), frame2);
+    m_value = new ValueLabel(QStringLiteral("0"), frame2);
     m_value->setObjectName(QStringLiteral("Label2"));
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -226,7 +228,9 @@ void SingleChartWindow::Timer1_Timer() {
     points.last().setY(value);
     // One replace is one repaint, however many points moved.
     m_series->replace(points);
-    m_value->setText(FormatFourDecimals(value));
+    // The readout changes with the plot, at the rate the screen is repainted.
+    m_readout = FormatFourDecimals(value);
+    m_repaints->request();
     if (m_axis.automatic)
         redrawAxis();
 }

@@ -13,6 +13,8 @@ class QLineSeries;
 class QPushButton;
 class QScrollBar;
 class QValueAxis;
+class RepaintLimiter;
+class ValueLabel;
 
 // One monitor channel on its own chart (Form5): its own sampling interval,
 // the current value as a number, pause / resume, clear, and a vertical axis
@@ -82,7 +84,9 @@ private:
     QLineSeries* m_series = nullptr;
     QValueAxis* m_axisY = nullptr;
     QScrollBar* m_timing = nullptr;
-    QLabel* m_value = nullptr;
+    ValueLabel* m_value = nullptr;
+    QString m_readout;
+    RepaintLimiter* m_repaints = nullptr;
     QLineEdit* m_max = nullptr;
     QLineEdit* m_min = nullptr;
     QComboBox* m_major = nullptr;

@@ -86,6 +86,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     m_view->setObjectName(QStringLiteral("MSChart1"));
     m_view->setAccessibleName(tr(kCaption));
     m_view->setRenderHint(QPainter::Antialiasing);
+    new RepaintLimiter(m_view);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

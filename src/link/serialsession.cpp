@@ -53,7 +53,9 @@ void SerialSession::setSelection(int number) {
 bool SerialSession::send(const QString& frame) {
     if (openPort() == 0 || !m_port.isOpen())
         return false;
-    m_port.write(frame.toLatin1());
+    const QByteArray bytes = frame.toLatin1();
+    m_port.write(bytes);
+    emit frameSent(bytes);
     return true;
 }
 
@@ -63,6 +65,7 @@ void SerialSession::closePort() {
 }
 
 void SerialSession::onReceived(const QByteArray& piece) {
+    emit pieceReceived(piece);
     // Only spaces are trimmed; anything else the drive sent is kept for the
     // reply-shape checks to judge.
     qsizetype first = 0;

@@ -46,6 +46,11 @@ signals:
     void portFailed(int number);
     // Text was added to ReceiveBuffer.
     void received();
+    // The tap on the line: every frame as it is written to the port and
+    // every piece as it comes off it, untrimmed. Watchers only look; what is
+    // sent and when stays the same whoever listens.
+    void frameSent(const QByteArray& frame);
+    void pieceReceived(const QByteArray& piece);
 
 private:
     void choosePort(int number);

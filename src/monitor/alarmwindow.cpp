@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "spokenlabel.h"
+#include "valuelabel.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (int row = 0; row < 10; ++row) {
         auto* name = new QLabel(tr(kRowNames[row]), this);
         name->setObjectName(QStringLiteral("Label2(%1)").arg(row));
-        auto* text = new QLabel(this);
+        auto* text = new ValueLabel(this);
         text->setObjectName(QStringLiteral("Label3(%1)").arg(row));
-        NameValueLabel(text, name->text());
+        text->setAccessibleName(name->text());
         text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         text->setMinimumWidth(200);
         grid->addWidget(name, row + 1, 0);
@@ -58,7 +58,7 @@ AlarmWindow::AlarmWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void AlarmWindow::setRow(int row, const QString& text) {
-    SetLabelValue(m_rows[static_cast<std::size_t>(row)], text);
+    m_rows[static_cast<std::size_t>(row)]->showValue(text);
 }
 
 QString AlarmWindow::rowText(int row) const {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QLabel;
+class ValueLabel;
 
 // The alarm history window: ten rows from the most recent alarm back.
 // "確定" only hides it; "清除" is handed to the alarm history.
@@ -21,5 +21,5 @@ signals:
     void clearRequested();
 
 private:
-    std::array<QLabel*, 10> m_rows{};
+    std::array<ValueLabel*, 10> m_rows{};
 };

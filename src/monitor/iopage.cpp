@@ -1,9 +1,8 @@
 #include "iopage.h"
 
-#include "spokenlabel.h"
-
 #include "iosignals.h"
 #include "monitorpage.h"
+#include "valuelabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,10 +23,10 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
     for (int bit = 0; bit < word.bits.size(); ++bit) {
         const SignalRow& row = word.bits.at(bit);
         auto* name = new QLabel(SignalName(row), frame);
-        auto* state = new QLabel(frame);
+        auto* state = new ValueLabel(frame);
         const int label = word.firstLabel + bit;
         state->setObjectName(QStringLiteral("Label1(%1)").arg(label));
-        NameValueLabel(state, name->text().trimmed());
+        state->setAccessibleName(name->text().trimmed());
         state->setMinimumWidth(60);
         grid->addWidget(name, row.row - 1, 0);
         grid->addWidget(state, row.row - 1, 1);
@@ -39,8 +38,8 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
 }
 
 void IoPage::setSignal(int label, const QString& caption, bool red) {
-    if (QLabel* state = m_states.value(label)) {
-        SetLabelValue(state, caption);
+    if (ValueLabel* state = m_states.value(label)) {
+        state->showValue(caption);
         SetRed(state, red);
     }
 }

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QWidget>
 
-class QLabel;
+class ValueLabel;
 struct SignalWord;
 
 // The I/O monitor page: the drive's inputs and outputs, ON in red or OFF.
@@ -18,5 +18,5 @@ public:
 private:
     QWidget* buildFrame(const QString& title, const SignalWord& word);
 
-    QHash<int, QLabel*> m_states;
+    QHash<int, ValueLabel*> m_states;
 };

@@ -1,10 +1,11 @@
 #include "monitorpage.h"
 
 #include "channels.h"
-#include "spokenlabel.h"
+#include "valuelabel.h"
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +13,30 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Focus that returns to a control because its page or window is shown again,
+// or a menu has closed, is not the user choosing that control.
+bool IsUsersChoice(const QEvent* event) {
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void SetRed(QWidget* widget, bool red) {
-    widget->setStyleSheet(red ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+    // Setting a style sheet restyles the widget even when nothing changed,
+    // and the signal states are set again every polling round.
+    const QString sheet = red ? QStringLiteral("color: rgb(255, 0, 0);") : QString();
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 MonitorPage::MonitorPage(QWidget* parent) : QWidget(parent) {
@@ -35,9 +58,9 @@ QWidget* MonitorPage::buildChannelGrid() {
         const int box = c + 1;
         auto* check = new QCheckBox(ChannelCaption(c), grid);
         check->setObjectName(QStringLiteral("Check1(%1)").arg(box));
-        auto* value = new QLabel(grid);
+        auto* value = new ValueLabel(grid);
         value->setObjectName(QStringLiteral("Label1(%1)").arg(300 + box));
-        NameValueLabel(value, check->text());
+        value->setAccessibleName(check->text());
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(140);
         value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -66,6 +89,10 @@ QWidget* MonitorPage::buildChannelGrid() {
         // space bar must not toggle them on their own.
         radio->setAutoExclusive(false);
         connect(radio, &QRadioButton::clicked, this, [this, radio, option] {
+            // Focus that came back with the page did not choose the option,
+            // so a click on it then is the user's choice.
+            if (!m_optionValues[static_cast<std::size_t>(option)] && m_selection)
+                m_selection->Option1_GotFocus(option);
             radio->setChecked(m_optionValues[static_cast<std::size_t>(option)]);
         });
         radio->installEventFilter(this);
@@ -134,7 +161,7 @@ bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
     for (int option = 0; option < 2; ++option) {
         if (watched != m_options[static_cast<std::size_t>(option)])
             continue;
-        if (type == QEvent::FocusIn)
+        if (type == QEvent::FocusIn && IsUsersChoice(event))
             m_selection->Option1_GotFocus(option);
         else if (type == QEvent::FocusOut)
             m_selection->Option1_LostFocus(option);
@@ -144,7 +171,7 @@ bool MonitorPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MonitorPage::setChannelValue(int channel, const QString& text) {
-    SetLabelValue(m_values[static_cast<std::size_t>(channel + 1)], text);
+    m_values[static_cast<std::size_t>(channel + 1)]->showValue(text);
 }
 
 void MonitorPage::setChannelValueVisible(int channel, bool visible) {

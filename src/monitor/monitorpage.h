@@ -7,9 +7,9 @@
 #include <array>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 class QRadioButton;
+class ValueLabel;
 
 // The status monitor page: fourteen channel rows (check box, value, unit),
 // the options "選取全部" / "取消全部" and the coloured corner squares.
@@ -45,8 +45,8 @@ private:
     QPushButton* cornerSquare(bool orange);
 
     ChannelSelection* m_selection = nullptr;
-    std::array<QCheckBox*, 15> m_boxes{};  // 1..14
-    std::array<QLabel*, 15> m_values{};    // 1..14
+    std::array<QCheckBox*, 15> m_boxes{};   // 1..14
+    std::array<ValueLabel*, 15> m_values{}; // 1..14
     std::array<QRadioButton*, 2> m_options{};
     std::array<bool, 2> m_optionValues{};
     int m_squares = 0;

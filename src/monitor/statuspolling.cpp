@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 constexpr int kLinkLostTicks = 10;

@@ -5,6 +5,7 @@
 #include "splashwindow.h"
 #include "trendchartwindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -311,16 +312,17 @@ QStringList MainWindowTest::captions() const {
     return texts;
 }
 
-// What a screen reader hears for the bars and the panels the polling has
-// not written.
+// What a screen reader hears for the bars and the panels (name and value)
+// the polling has not written.
 QStringList MainWindowTest::spokenNames() const {
     QStringList names{m_window->menuBar()->accessibleName(),
                       m_window->statusBar()->accessibleName(),
                       m_window->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->accessibleName(),
                       m_window->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->windowTitle()};
     for (int panel = 1; panel <= 4; ++panel)
-        names << m_window->findChild<QLabel*>(QStringLiteral("Panels(%1)").arg(panel))
-                     ->accessibleName();
+        names << QAccessible::queryAccessibleInterface(
+                     m_window->findChild<QLabel*>(QStringLiteral("Panels(%1)").arg(panel)))
+                     ->text(QAccessible::Name);
     return names;
 }
 

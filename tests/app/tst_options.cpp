@@ -56,7 +56,8 @@ void OptionsTest::parse() {
 
 void OptionsTest::helpListsEveryOption() {
     const QString help = OptionsHelpText();
-    for (const char* option : {"--com1", "--com2", "--simulate", "--no-splash", "--lang", "--help"})
+    for (const char* option :
+         {"--com1", "--com2", "--simulate", "--no-splash", "--lang", "--trace", "--help"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(ParseOptions({"qxcomm", "--help"}).help);
     QVERIFY(ParseOptions({"qxcomm"}).splash);
@@ -65,6 +66,10 @@ void OptionsTest::helpListsEveryOption() {
     QCOMPARE(ParseOptions({"qxcomm", "--lang", "en"}).language, Language::English);
     QCOMPARE(ParseOptions({"qxcomm", "--lang=zh_TW"}).language, Language::Chinese);
     QVERIFY(!ParseOptions({"qxcomm", "--lang", "fr"}).error.isEmpty());
+    QCOMPARE(ParseOptions({"qxcomm", "--trace", "/tmp/line.txt"}).tracePath,
+             QStringLiteral("/tmp/line.txt"));
+    QVERIFY(ParseOptions({"qxcomm"}).tracePath.isEmpty());
+    QVERIFY(!ParseOptions({"qxcomm", "--trace"}).error.isEmpty());
 }
 
 // A build tree has the page beside the program; an installed (or unpacked)

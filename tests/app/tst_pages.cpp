@@ -4,6 +4,7 @@
 #include "fakeserialport.h"
 #include "mainwindow.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +32,8 @@ private slots:
     void ioPageNamesStandBesideTheirStates();
     void clickingABoxAndFocusingAnOptionChangeTheSelection();
     void escapeOnABoxGoesToTheTabStripAndPreparesThePage();
+    void returningToTheMonitorPageLeavesTheSelectionCleared();
+    void liveValuesReachAssistiveTechnology();
     void alarmWindowTextsAndButtons();
     void directPageAsDesigned();
     void transferDialogAndCommandsDuringATransfer();
@@ -140,6 +143,131 @@ void PagesTest::clickingABoxAndFocusingAnOptionChangeTheSelection() {
     for (int box = 1; box <= 14; ++box)
         QCOMPARE(m_window->selection()(box), 0);
     QVERIFY(!child<QLabel>(QStringLiteral("Label1(301)"))->isVisible());
+}
+
+// The focus goes back to the option when its page is shown again; only a
+// user's click or Tab chooses it.
+void PagesTest::returningToTheMonitorPageLeavesTheSelectionCleared() {
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* selectAll = child<QRadioButton>(QStringLiteral("Option1(0)"));
+    auto* tabStrip = child<QTabBar>(QStringLiteral("SSTab1.TabStrip"));
+    const auto clickTab = [tabStrip](int tab) {
+        QTest::mouseClick(tabStrip, Qt::LeftButton, {}, tabStrip->tabRect(tab).center());
+    };
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    QVERIFY(selectAll->hasFocus());
+    clickTab(1);
+    for (int box = 1; box <= 14; ++box)
+        QCOMPARE(m_window->selection()(box), 0);
+
+    clickTab(0);
+    QVERIFY(selectAll->hasFocus());
+    QVERIFY(!selectAll->isChecked());
+    for (int box = 1; box <= 14; ++box) {
+        QCOMPARE(m_window->selection()(box), 0);
+        QVERIFY(!child<QCheckBox>(QStringLiteral("Check1(%1)").arg(box))->isChecked());
+        QVERIFY(!child<QLabel>(QStringLiteral("Label1(%1)").arg(300 + box))->isVisible());
+    }
+
+    // Clicking the option that already holds the focus is a choice.
+    QTest::mouseClick(selectAll, Qt::LeftButton);
+    QVERIFY(selectAll->isChecked());
+    for (int box = 1; box <= 14; ++box)
+        QCOMPARE(m_window->selection()(box), 1);
+}
+
+namespace {
+
+// Counts the restyles of one widget.
+struct StyleChanges : QObject {
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A screen reader reads what a value label shows, not only what it is; the
+// polling repeats the same values every round, which must cost nothing.
+void PagesTest::liveValuesReachAssistiveTechnology() {
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    LineState& line = m_window->line();
+    // The test ticks the polling itself. A request goes out on a tick once
+    // the line is free; the reply fed then is taken on the next tick.
+    m_window->timer(1).stop();
+    m_window->timer(5).stop();
+    const auto answeredTick = [this](const char* reply) {
+        const qsizetype before = m_port->written.size();
+        for (int i = 0; i < 300 && m_port->written.size() == before; ++i) {
+            m_window->polling().Timer1_Timer();
+            if (m_port->written.size() == before)
+                QTest::qWait(2);
+        }
+        QVERIFY(m_port->written.size() > before);
+        m_port->feed(reply);
+        m_window->polling().Timer1_Timer();
+    };
+    const auto monitorTick = [&](const char* reply) {
+        line.PollBusy = true;
+        line.MonitorReadActive = true;
+        line.CurrentEntry = 0;
+        answeredTick(reply);
+        line.MonitorReadActive = false;
+    };
+    const auto inputTick = [&](const char* reply) {
+        line.PollBusy = true;
+        line.SignalReadActive = true;
+        line.CurrentEntry = 63;
+        line.LastEntry = 64;
+        answeredTick(reply);
+        line.SignalReadActive = false;
+    };
+    monitorTick("%4000xx");
+    inputTick("%0001xx");
+    m_window->setPanelText(3, QStringLiteral("速度模式"));
+
+    struct Expected {
+        const char* label;
+        const char* name;
+        const char* value;
+    };
+    const Expected expected[] = {
+        {"Label1(301)", "現在速度值：3000.00", "3000.00"},
+        {"Label1(193)", "伺服激磁信號：ON    ", "ON    "},
+        {"Label1(194)", "警報重設：OFF   ", "OFF   "},
+        {"Panels(3)", nullptr, "速度模式"},
+    };
+    for (const Expected& row : expected) {
+        auto* label = child<QLabel>(QString::fromLatin1(row.label));
+        QVERIFY2(label, row.label);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(iface);
+        if (row.name)
+            QCOMPARE(iface->text(QAccessible::Name), QString::fromUtf8(row.name));
+        const QString value = QString::fromUtf8(row.value);
+        QCOMPARE(iface->text(QAccessible::Value), value);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), value.size());
+        QCOMPARE(text->text(0, text->characterCount()), value);
+    }
+
+    // The next rounds: the same states leave the labels alone, a new speed
+    // is read out at once.
+    StyleChanges servoOn(child<QLabel>(QStringLiteral("Label1(193)")));
+    inputTick("%0001xx");
+    QCOMPARE(servoOn.count, 0);
+    inputTick("%0000xx");
+    QVERIFY(servoOn.count > 0);
+    monitorTick("%2000xx");
+    auto* speed = child<QLabel>(QStringLiteral("Label1(301)"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(speed)->text(QAccessible::Value),
+             QStringLiteral("1500.00"));
 }
 
 void PagesTest::escapeOnABoxGoesToTheTabStripAndPreparesThePage() {

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -56,6 +58,16 @@ QList<double> Zeros(int count) {
     return QList<double>(count, 0.0);
 }
 
+// Counts the paints of one widget.
+struct Paints : QObject {
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 QColor Colour(const QWidget* widget, QPalette::ColorRole role) {
     return widget->palette().color(role);
 }
@@ -91,6 +103,7 @@ private slots:
     void manualAxis();
     void automaticAfterManualGreysTheInputs();
     void clearRestartsFromZeros();
+    void fastSamplingRepaintsAtMostTwentyTimesASecond();
     void axisKeyFilter_data();
     void axisKeyFilter();
 
@@ -446,7 +459,8 @@ void ChartTest::samplingShowsTheFullValue() {
     expected << 1 << value;
     QCOMPARE(Ys(window->series()), expected);
     QCOMPARE(window->series()->points().last().y(), value); // no single-precision rounding
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), readout);
+    // The readout follows at the screen's pace.
+    QTRY_COMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(), readout);
 }
 
 void ChartTest::samplingInterval_data() {
@@ -608,6 +622,41 @@ void ChartTest::clearRestartsFromZeros() {
     QList<double> expected = Zeros(99);
     expected << 4;
     QCOMPARE(Ys(window->series()), expected);
+}
+
+// Every sample is kept, but the screen shows them at most twenty times a
+// second: the first change at once, the rest together.
+void ChartTest::fastSamplingRepaintsAtMostTwentyTimesASecond() {
+    auto window = openSingleChart(1);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->Timer1.stop();
+    QCoreApplication::processEvents();
+    Paints paints(window->findChild<QChartView*>(QStringLiteral("MSChart2"))->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    QList<double> expected = Zeros(60);
+    for (int sample = 1; sample <= 40; ++sample) {
+        values[0] = sample;
+        expected << sample;
+        window->Timer1_Timer();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(Ys(window->series()), expected);
+    QVERIFY2(
+        paints.count <= clock.elapsed() / 50 + 1,
+        qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.count).arg(clock.elapsed())));
+    // A change right after a repaint reaches the screen without waiting for
+    // another sample.
+    values[0] = 41;
+    window->Timer1_Timer();
+    QCoreApplication::processEvents();
+    const int before = paints.count;
+    values[0] = 42;
+    window->Timer1_Timer();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 500);
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+             QStringLiteral("42.0000"));
 }
 
 void ChartTest::axisKeyFilter_data() {

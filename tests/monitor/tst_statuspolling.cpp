@@ -2,9 +2,13 @@
 #include "frames.h"
 #include "pollingrig.h"
 
+#include "frameresponder.h"
+
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 class StatusPollingTest : public QObject {
     Q_OBJECT
@@ -29,6 +33,8 @@ private slots:
     void signalWords();
     void signalReplyStillArrivingIsKept();
     void ioPageReadsBothWordsThenHandsBack();
+    void steadyDriveGivesSteadySamples_data();
+    void steadyDriveGivesSteadySamples();
 
 private:
     // Puts the engine in the middle of a monitor round at `channel`.
@@ -358,6 +364,84 @@ void StatusPollingTest::ioPageReadsBothWordsThenHandsBack() {
     QCOMPARE(rig->signalCaptions.value(193), QStringLiteral("ON    "));
     QCOMPARE(rig->signalCaptions.value(158), QStringLiteral("ON    "));
     QCOMPARE(rig->signalCaptions.value(155), QStringLiteral("OFF   "));
+}
+
+namespace {
+
+// A drive on a 9600-baud line: a request arrives a character time (10 bits)
+// per character after it was written, the reply starts `latencyMs` after the
+// whole request is in, and replies queue behind each other on the way back.
+// Time is the test's own, in milliseconds.
+struct PacedDrive {
+    static constexpr double kCharacterMs = 10.0 / 9.6;
+
+    PacedDrive(sim::RegisterModel& model, double latency) : responder(model), latencyMs(latency) {}
+
+    void write(double now, const QByteArray& frame) {
+        m_inputFree = std::max(now, m_inputFree) + double(frame.size()) * kCharacterMs;
+        for (const QByteArray& reply : responder.feed(frame)) {
+            double due = std::max(m_inputFree + latencyMs, m_outputFree);
+            for (char byte : reply) {
+                due += kCharacterMs;
+                m_output.append({due, byte});
+            }
+            m_outputFree = due;
+        }
+    }
+    // The characters that have come off the line by `now`.
+    QByteArray arrived(double now) {
+        QByteArray piece;
+        while (!m_output.isEmpty() && m_output.first().first <= now)
+            piece += m_output.takeFirst().second;
+        return piece;
+    }
+
+    sim::FrameResponder responder;
+    double latencyMs = 0;
+
+private:
+    double m_inputFree = 0;
+    double m_outputFree = 0;
+    QList<std::pair<double, char>> m_output;
+};
+
+} // namespace
+
+void StatusPollingTest::steadyDriveGivesSteadySamples_data() {
+    QTest::addColumn<double>("latencyMs");
+    // Up to the latency at which a reply still arrives within one tick.
+    for (double latency = 0; latency <= 11; latency += 0.5)
+        QTest::addRow("reply after %.1f ms", latency) << latency;
+}
+
+// The motor runs at a steady 3000 rpm; what the charts sample of channel 0
+// after every tick must be that speed, once it has been read.
+void StatusPollingTest::steadyDriveGivesSteadySamples() {
+    QFETCH(double, latencyMs);
+    rig->model.setWord(0x02, 0x4000);
+    rig->polling.start();
+    QVERIFY(rig->finishVersionRead());
+    rig->answer();
+    rig->port.written.clear();
+    rig->line.ReceiveBuffer.clear();
+
+    PacedDrive drive(rig->model, latencyMs);
+    constexpr double kTickMs = 25;
+    QList<double> samples;
+    for (int tick = 0; tick < 400; ++tick) {
+        const double now = tick * kTickMs;
+        if (const QByteArray piece = drive.arrived(now); !piece.isEmpty())
+            rig->port.feed(piece);
+        rig->polling.Timer1_Timer();
+        for (const QByteArray& frame : std::as_const(rig->port.written))
+            drive.write(now, frame);
+        rig->port.written.clear();
+        samples << rig->polling.ChannelValues[0];
+    }
+    const qsizetype firstReading = samples.indexOf(3000.0);
+    QVERIFY2(firstReading >= 0 && firstReading < 40, "channel 0 was never read");
+    QCOMPARE(samples.mid(firstReading).count(3000.0), samples.size() - firstReading);
+    QCOMPARE(rig->values.value(0), QStringLiteral("3000.00"));
 }
 
 QTEST_GUILESS_MAIN(StatusPollingTest)

@@ -1,0 +1,31 @@
+#include "tracefile.h"
+
+#include "serialsession.h"
+
+#include <cstdio>
+
+TraceFile::TraceFile(SerialSession& session, Clock clock, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)) {
+    connect(&session, &SerialSession::frameSent, this,
+            [this](const QByteArray& frame) { write(TrafficEntry::Direction::Sent, frame); });
+    connect(&session, &SerialSession::pieceReceived, this,
+            [this](const QByteArray& piece) { write(TrafficEntry::Direction::Received, piece); });
+}
+
+bool TraceFile::open(const QString& path) {
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
+void TraceFile::write(TrafficEntry::Direction direction, const QByteArray& bytes) {
+    if (!m_file.isOpen())
+        return;
+    const QString line = QStringLiteral("%1 %2 %3\n")
+                             .arg(m_clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                                  DirectionText(direction), EscapedBytes(bytes));
+    if (m_file.write(line.toUtf8()) < 0 || !m_file.flush()) {
+        std::fprintf(stderr, "qxcomm: writing the trace %s failed (%s); the trace ends here\n",
+                     qPrintable(m_file.fileName()), qPrintable(m_file.errorString()));
+        m_file.close();
+    }
+}

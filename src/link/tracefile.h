@@ -1,0 +1,37 @@
+#pragma once
+
+#include "traffic.h"
+
+#include <QFile>
+#include <QObject>
+
+#include <functional>
+
+class SerialSession;
+
+// The trace of the line in a text file: every frame sent and every piece
+// received on the session's tap, one line each,
+//   2024-05-01T10:00:00.123 送出 R502E9
+// in UTF-8, the bytes escaped as in the traffic window. Each line is flushed
+// as it is written, so a trace survives a crash of the program. A failing
+// write ends the trace with one warning on the standard error.
+class TraceFile : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit TraceFile(SerialSession& session, Clock clock = &QDateTime::currentDateTime,
+                       QObject* parent = nullptr);
+
+    // Creates (or empties) the file; false with errorString() when it cannot.
+    bool open(const QString& path);
+    QString errorString() const { return m_file.errorString(); }
+    // The file is open and every line so far has been written.
+    bool tracing() const { return m_file.isOpen(); }
+
+private:
+    void write(TrafficEntry::Direction direction, const QByteArray& bytes);
+
+    Clock m_clock;
+    QFile m_file;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that shows a live value: a channel reading, a signal state, an
+// alarm-history row, a status panel. Its accessible name says what the value
+// is and is heard together with it ("連線狀態：未連線"), and its shown
+// text is exposed as the accessible value and through the text interface, so
+// a screen reader reads "3000.00" or "ON" and not only the channel's name.
+// The interface reads the label itself, so it is always in step with it.
+class ValueLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ValueLabel(QWidget* parent = nullptr);
+    explicit ValueLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Shows `text` and tells assistive technology about the change. The
+    // polling sends the same text round after round; that costs nothing.
+    void showValue(const QString& text);
+};
