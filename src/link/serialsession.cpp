@@ -2,10 +2,9 @@
 
 #include "prompter.h"
 
-SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
-                             PortMap ports, QObject* parent)
-    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
-      m_ports(std::move(ports)) {
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
+                             QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
     connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
     connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
 }
@@ -17,10 +16,10 @@ void SerialSession::choosePort(int number) {
     const QString device = m_ports.device(number);
     if (!m_port.open(device)) {
         setSelection(0);
-        m_prompter.message(QStringLiteral("錯誤訊息"),
-                           PortFailureText(number, device, m_port.failure(),
-                                           m_port.failureText(), false),
-                           Prompter::Icon::Critical);
+        m_prompter.message(
+            QStringLiteral("錯誤訊息"),
+            PortFailureText(number, device, m_port.failure(), m_port.failureText(), false),
+            Prompter::Icon::Critical);
         return;
     }
     setSelection(number);
@@ -33,8 +32,11 @@ void SerialSession::setSelection(int number) {
 }
 
 void SerialSession::send(const QString& frame) {
-    if (openPort() != 0)
-        m_port.write(frame.toLatin1());
+    if (openPort() == 0)
+        return;
+    const QByteArray bytes = frame.toLatin1();
+    m_port.write(bytes);
+    emit frameSent(bytes);
 }
 
 void SerialSession::closePort() {
@@ -43,6 +45,7 @@ void SerialSession::closePort() {
 }
 
 void SerialSession::onReceived(const QByteArray& piece) {
+    emit pieceReceived(piece);
     // Only spaces are trimmed; anything else the drive sent is kept for the
     // reply-shape checks to judge.
     qsizetype first = 0;

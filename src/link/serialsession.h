@@ -37,6 +37,10 @@ signals:
     void selectionChanged(int openPort);
     // Text was added to ReceiveBuffer.
     void received();
+    // The traffic as it passes, for a trace: every frame sent, and every
+    // piece received before anything is trimmed.
+    void frameSent(const QByteArray& frame);
+    void pieceReceived(const QByteArray& piece);
 
 private:
     void choosePort(int number);
