@@ -14,10 +14,10 @@ struct RateKey {
 };
 
 constexpr RateKey kRateKeys[] = {
-    {"drop", &FaultRates::drop}, {"garble", &FaultRates::garble}, {"split", &FaultRates::split},
-    {"late", &FaultRates::late}, {"silent", &FaultRates::silent},
-    {"hexgarble", &FaultRates::hexgarble}, {"duplicate", &FaultRates::duplicate},
-    {"stray", &FaultRates::stray},
+    {"drop", &FaultRates::drop},           {"garble", &FaultRates::garble},
+    {"split", &FaultRates::split},         {"late", &FaultRates::late},
+    {"silent", &FaultRates::silent},       {"hexgarble", &FaultRates::hexgarble},
+    {"duplicate", &FaultRates::duplicate}, {"stray", &FaultRates::stray},
 };
 constexpr char kSilentMsKey[] = "silentms";
 constexpr int kMaxSilentMs = 3600 * 1000;
@@ -129,10 +129,14 @@ Delivery FaultPlan::apply(const QByteArray& reply) {
 Fault FaultPlan::draw() {
     double u = double(m_random()) / 4294967296.0;
     const std::pair<double, Fault> ladder[] = {
-        {m_rates.drop, Fault::Drop}, {m_rates.garble, Fault::Garble}, {m_rates.split, Fault::Split},
-        {m_rates.late, Fault::Late}, {m_rates.silent, Fault::Silent},
+        {m_rates.drop, Fault::Drop},
+        {m_rates.garble, Fault::Garble},
+        {m_rates.split, Fault::Split},
+        {m_rates.late, Fault::Late},
+        {m_rates.silent, Fault::Silent},
         // Added after the others so that an older fault text draws as it always did.
-        {m_rates.hexgarble, Fault::HexGarble}, {m_rates.duplicate, Fault::Duplicate},
+        {m_rates.hexgarble, Fault::HexGarble},
+        {m_rates.duplicate, Fault::Duplicate},
         {m_rates.stray, Fault::Stray},
     };
     for (const auto& [rate, fault] : ladder) {

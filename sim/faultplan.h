@@ -16,12 +16,12 @@
 namespace sim {
 
 enum class Fault {
-    None,   // the reply goes out as it is
-    Drop,   // no reply at all
-    Garble, // one character of the reply replaced by another printable one
-    Split,  // the reply in two parts with a pause between them
-    Late,   // the whole reply after a delay
-    Silent, // no reply, and the drive ignores everything for a while (unplugged)
+    None,      // the reply goes out as it is
+    Drop,      // no reply at all
+    Garble,    // one character of the reply replaced by another printable one
+    Split,     // the reply in two parts with a pause between them
+    Late,      // the whole reply after a delay
+    Silent,    // no reply, and the drive ignores everything for a while (unplugged)
     HexGarble, // one digit of the value replaced by another hexadecimal digit
     Duplicate, // the reply sent twice, back to back
     Stray,     // one stray printable character before or after the reply

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "options.h"
+#include "portsettings.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
 #include "splashwindow.h"
@@ -7,7 +8,6 @@
 #include "ptyendpoint.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -26,10 +26,12 @@ QStringList argumentList(int argc, char** argv) {
 
 // Without a screen Qt would abort with a terse platform error; say what to do instead.
 bool displayAvailable(const QStringList& args) {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
-    return args.contains(QStringLiteral("-platform")) || args.contains(QStringLiteral("--platform"));
+    return args.contains(QStringLiteral("-platform")) ||
+           args.contains(QStringLiteral("--platform"));
 }
 
 // The pages ask for the classic Traditional Chinese face names; map them to
@@ -57,6 +59,14 @@ int main(int argc, char** argv) {
         // Help needs no display, only the program's name.
         QCoreApplication core(argc, argv);
         std::fputs(qPrintable(OptionsHelpText()), stdout);
+        std::printf("\nHelp page (F1): %s\n",
+                    qPrintable(HelpPagePath(QCoreApplication::applicationDirPath())));
+        return 0;
+    }
+    if (rawArgs.contains(QStringLiteral("--list-ports"))) {
+        // Listing the ports needs no display either.
+        QCoreApplication core(argc, argv);
+        std::fputs(qPrintable(PortListText(SystemPortLister().ports())), stdout);
         return 0;
     }
     if (!displayAvailable(rawArgs)) {
@@ -77,6 +87,8 @@ int main(int argc, char** argv) {
     installQtTranslation(app);
     installFontSubstitutes();
 
+    const QString settingsFile = DefaultPortSettingsFile();
+    PortAssignment assignment = StartupAssignment(settingsFile, options);
     PortMap ports = options.ports;
     std::unique_ptr<sim::PtyEndpoint> drive;
     if (options.simulate) {
@@ -87,13 +99,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         ports.com1 = drive->slavePath();
+        assignment.setIdentity(1, PortIdentity{ports.com1});
     }
 
     QtSerialPort port;
+    SystemPortLister lister;
     QtPrompter prompter;
-    MainWindow window(port, prompter, ports,
-                      QDir(QApplication::applicationDirPath())
-                          .filePath(QStringLiteral("qxcomm-help.html")));
+    MainWindow window(port, prompter, ports, HelpPagePath(QApplication::applicationDirPath()));
+    window.usePortSetup(lister, assignment, settingsFile);
     prompter.setParentWidget(&window);
     QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);

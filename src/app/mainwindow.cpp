@@ -6,6 +6,8 @@
 #include "iopage.h"
 #include "monitorpage.h"
 #include "parameterpages.h"
+#include "portsettings.h"
+#include "portsettingsdialog.h"
 #include "progressdialog.h"
 #include "prompter.h"
 #include "splashwindow.h"
@@ -35,6 +37,8 @@ struct PanelDesign {
     int minimumWidth;
     int stretch;
 };
+
+constexpr int kLinkPanel = 5;
 
 const PanelDesign kPanels[5] = {
     {"目前狀態：", 90, 0}, {"", 220, 1}, {"控制模式", 110, 0}, {"參數版本", 160, 0},
@@ -69,6 +73,10 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildTabs();
     buildLogic();
     connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
+    for (int number : {1, 2})
+        m_portAssignment.setIdentity(number, PortIdentity{m_session.ports().device(number)});
+    buildReconnector();
+    showPortDevices();
     resize(820, 640);
 }
 
@@ -119,6 +127,10 @@ void MainWindow::buildMenus() {
     QAction* fast = addItem(select, "FastTransfer", "快速傳輸");
     fast->setCheckable(true);
     connect(fast, &QAction::toggled, this, &MainWindow::setFastTransfers);
+    // The tooltips name the device behind each caption.
+    communication->setToolTipsVisible(true);
+    QAction* portSettings = addItem(select, "PortSettings", "通訊埠設定…");
+    connect(portSettings, &QAction::triggered, this, &MainWindow::PortSettings_Click);
 
     QMenu* help = addMenu(bar, "Help", "說明(&H)");
     QAction* description = addItem(help, "Description", "說明檔", QKeySequence(Qt::Key_F1));
@@ -212,8 +224,8 @@ void MainWindow::buildLogic() {
                                                 *m_selection, static_cast<StatusView&>(*this));
     m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
                                               static_cast<AlarmView&>(*this));
-    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh,
-                                                 m_prompter, static_cast<ParameterView&>(*this));
+    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh, m_prompter,
+                                                 static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
     m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
                                               static_cast<DirectView&>(*this));
@@ -221,8 +233,8 @@ void MainWindow::buildLogic() {
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
     const auto transferView = [this]() -> TransferView& { return *this; };
-    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                          m_prompter, transferView());
+    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
+                                          transferView());
     m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
                                             m_prompter, transferView());
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
@@ -287,7 +299,7 @@ bool MainWindow::tabStripKey(int key) {
 void MainWindow::Form_Load() {
     m_line.ChartOpen = false;
     BuildRegisterTables(m_tables);
-    m_session.COM1_Click();
+    openFirstPort();
     m_selection->Option1_GotFocus(0);
     // The version read runs first and starts the status polling when it is done.
     m_polling->start();
@@ -305,8 +317,108 @@ void MainWindow::showPortSelection(int openPort) {
     m_com2->setChecked(openPort == 2);
 }
 
+void MainWindow::usePortSetup(const PortLister& lister, const PortAssignment& assignment,
+                              const QString& settingsFile) {
+    m_portLister = &lister;
+    m_portAssignment = assignment;
+    m_portSettingsFile = settingsFile;
+    // A remembered adapter may be back under another path; one that is not
+    // there keeps its path, so the message at start-up names it.
+    for (int number : {1, 2}) {
+        const PortIdentity& identity = assignment.identity(number);
+        const QString found = FindDevice(identity, lister);
+        m_session.setDevice(number, found.isEmpty() ? identity.path : found);
+    }
+    buildReconnector();
+    showPortDevices();
+}
+
+void MainWindow::buildReconnector() {
+    m_reconnector = std::make_unique<Reconnector>(m_session, m_portAssignment, *m_portLister);
+    connect(m_reconnector.get(), &Reconnector::waitingStarted, this,
+            [this] { setPanelText(kLinkPanel, QString()); });
+    // Back on the line: as after a link loss, the version is read first. A
+    // transfer the failure interrupted is not taken up again.
+    connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
+        m_polling->restartVersionRead();
+        showPortDevices();
+    });
+}
+
+// Start-up opens COM1. When its device is not there at all the one message
+// offers the port settings, where the adapter that is there can be chosen.
+void MainWindow::openFirstPort() {
+    const SerialPort::Failure failure = m_session.openQuietly(1);
+    if (failure == SerialPort::Failure::None)
+        return;
+    const QString text = m_session.openFailureText(1, failure);
+    const QString title = QStringLiteral("錯誤訊息");
+    if (failure != SerialPort::Failure::NotFound) {
+        m_prompter.message(title, text, Prompter::Icon::Critical);
+        return;
+    }
+    if (m_prompter.confirm(title, text + QStringLiteral("\n\n要現在開啟通訊埠設定嗎？"),
+                           Prompter::Icon::Critical))
+        PortSettings_Click();
+}
+
+void MainWindow::PortSettings_Click() {
+    if (!m_portDialog) {
+        // The dialog starts from the devices in use now.
+        PortAssignment inUse = m_portAssignment;
+        for (int number : {1, 2}) {
+            PortIdentity identity = inUse.identity(number);
+            identity.path = m_session.ports().device(number);
+            inUse.setIdentity(number, identity);
+        }
+        m_portDialog = new PortSettingsDialog(*m_portLister, inUse, this);
+        connect(m_portDialog, &QDialog::accepted, this, &MainWindow::applyPortSettings);
+        connect(m_portDialog, &QDialog::finished, m_portDialog, &QObject::deleteLater);
+    }
+    m_portDialog->open();
+    m_portDialog->raise();
+}
+
+PortSettingsDialog* MainWindow::portSettingsDialog() const {
+    return m_portDialog;
+}
+
+// Only what the user changed is taken over and remembered; a device given on
+// the command line and left alone is not written to the file.
+void MainWindow::applyPortSettings() {
+    int firstChanged = 0;
+    for (int number : {1, 2}) {
+        const std::optional<PortIdentity> choice = m_portDialog->changedChoice(number);
+        if (!choice)
+            continue;
+        m_portAssignment.setIdentity(number, *choice);
+        if (!m_portSettingsFile.isEmpty() && !SavePortIdentity(m_portSettingsFile, number, *choice))
+            m_prompter.message(QStringLiteral("錯誤訊息"),
+                               QStringLiteral("無法儲存通訊埠設定：\n%1").arg(m_portSettingsFile),
+                               Prompter::Icon::Critical);
+        const QString found = FindDevice(*choice, *m_portLister);
+        m_session.setDevice(number, found.isEmpty() ? choice->path : found);
+        if (!firstChanged)
+            firstChanged = number;
+    }
+    showPortDevices();
+    // With no port open (none found at start, or one that failed) the newly
+    // chosen device is opened straight away.
+    if (firstChanged && m_session.openPort() == 0)
+        firstChanged == 1 ? m_session.COM1_Click() : m_session.COM2_Click();
+}
+
+void MainWindow::showPortDevices() {
+    m_com1->setToolTip(m_session.ports().device(1));
+    m_com2->setToolTip(m_session.ports().device(2));
+}
+
 void MainWindow::setPanelText(int panel, const QString& text) {
-    m_panels[static_cast<std::size_t>(panel - 1)]->setText(text);
+    // While the device of a failed port is awaited the link panel says so,
+    // whatever the watchdog makes of the silent line meanwhile.
+    const bool awaiting = panel == kLinkPanel && m_reconnector->waiting();
+    const QString shown = awaiting ? QStringLiteral("重新連線中…") : text;
+    m_panels[static_cast<std::size_t>(panel - 1)]->setText(shown);
 }
 
 QString MainWindow::panelText(int panel) const {
@@ -333,6 +445,7 @@ void MainWindow::Exit_Click() {
     m_ended = true;
     for (int number = 1; number <= 5; ++number)
         timer(number).stop();
+    m_reconnector->Timer.stop();
     if (m_chart)
         m_chart->close();
     m_session.closePort();

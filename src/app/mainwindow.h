@@ -8,7 +8,9 @@
 #include "linestate.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
+#include "portidentity.h"
 #include "portmap.h"
+#include "reconnector.h"
 #include "registertables.h"
 #include "serialsession.h"
 #include "statuspolling.h"
@@ -29,6 +31,7 @@ class HelpWindow;
 class IoPage;
 class MonitorPage;
 class ParameterPages;
+class PortSettingsDialog;
 class Prompter;
 class QAction;
 class QLabel;
@@ -51,6 +54,12 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Which serial ports exist and which device the user chose for COM1 and
+    // COM2 (the command line's already in place); before Form_Load. Choices
+    // made in the port settings are remembered in settingsFile (none if empty).
+    void usePortSetup(const PortLister& lister, const PortAssignment& assignment,
+                      const QString& settingsFile);
+
     // Start-up: tables, COM1, timers. Run once after construction.
     void Form_Load();
 
@@ -61,6 +70,9 @@ public:
     void Write_Click() { m_writeAll->Write_Click(); }
     void Chart_Click();
     void About_Click();
+    // Opens the port settings; an accepted choice takes effect at once.
+    void PortSettings_Click();
+    PortSettingsDialog* portSettingsDialog() const;
     // The trend chart while it is open.
     TrendChartWindow* chart() const;
 
@@ -76,6 +88,7 @@ public:
     DirectAccess& direct() { return *m_direct; }
     ReadAll& readAll() { return *m_readAll; }
     WriteAll& writeAll() { return *m_writeAll; }
+    Reconnector& reconnector() { return *m_reconnector; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
@@ -96,6 +109,10 @@ private:
     void buildTabs();
     void buildLogic();
     void showPortSelection(int openPort);
+    void buildReconnector();
+    void openFirstPort();
+    void applyPortSettings();
+    void showPortDevices();
     void setFastTransfers(bool fast);
     AlarmWindow* alarmWindow();
 
@@ -152,6 +169,12 @@ private:
     std::unique_ptr<DirectAccess> m_direct;
     std::unique_ptr<ReadAll> m_readAll;
     std::unique_ptr<WriteAll> m_writeAll;
+    SystemPortLister m_systemPorts;
+    const PortLister* m_portLister = &m_systemPorts;
+    PortAssignment m_portAssignment;
+    QString m_portSettingsFile;
+    std::unique_ptr<Reconnector> m_reconnector;
+    QPointer<PortSettingsDialog> m_portDialog;
     std::array<QLabel*, 5> m_panels{};
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;

@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -16,6 +18,9 @@ struct Parser {
                                 QStringLiteral("Put a simulated drive behind COM1.")};
     QCommandLineOption noSplash{QStringLiteral("no-splash"),
                                 QStringLiteral("Open the main window at once, without the splash window.")};
+    QCommandLineOption listPorts{QStringLiteral("list-ports"),
+                                 QStringLiteral("List the serial ports as the port settings show "
+                                                "them, and exit.")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 
@@ -23,7 +28,7 @@ struct Parser {
         parser.setApplicationDescription(
             QStringLiteral("Configures and watches a QX series servo drive on a serial line "
                            "(9600 baud, 8N1)."));
-        parser.addOptions({com1, com2, simulate, noSplash, help});
+        parser.addOptions({com1, com2, simulate, noSplash, listPorts, help});
     }
 };
 
@@ -44,11 +49,14 @@ Options ParseOptions(const QStringList& args) {
         return options;
     }
     options.help = p.parser.isSet(p.help);
+    options.listPorts = p.parser.isSet(p.listPorts);
     options.simulate = p.parser.isSet(p.simulate);
     options.splash = !p.parser.isSet(p.noSplash);
-    if (p.parser.isSet(p.com1))
+    options.com1Given = p.parser.isSet(p.com1);
+    options.com2Given = p.parser.isSet(p.com2);
+    if (options.com1Given)
         options.ports.com1 = p.parser.value(p.com1);
-    if (p.parser.isSet(p.com2))
+    if (options.com2Given)
         options.ports.com2 = p.parser.value(p.com2);
     if (options.simulate && p.parser.isSet(p.com1))
         options.error = QStringLiteral("--simulate puts the simulated drive on COM1; "
@@ -59,4 +67,16 @@ Options ParseOptions(const QStringList& args) {
 QString OptionsHelpText() {
     Parser p;
     return p.parser.helpText();
+}
+
+QString HelpPagePath(const QString& applicationDir) {
+    const QString name = QStringLiteral("qxcomm-help.html");
+    const QDir dir(applicationDir);
+    const QString beside = dir.filePath(name);
+    const QString installed =
+        QDir::cleanPath(dir.filePath(QStringLiteral("../share/qxcomm/") + name));
+    for (const QString& candidate : {beside, installed})
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return beside;
 }

@@ -20,8 +20,7 @@ int ExpectedReplyLength(const QString& frame) {
     return 7;
 }
 
-LineEngine::LineEngine(LineState& line, SerialSession& session, LineClock& clock,
-                       QObject* parent)
+LineEngine::LineEngine(LineState& line, SerialSession& session, LineClock& clock, QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_clock(clock) {
     connect(&m_session, &SerialSession::received, this, &LineEngine::onReceived);
 }
@@ -66,6 +65,7 @@ void LineEngine::send(const QString& frame, qint64 now) {
     m_frame = frame;
     m_sendStep = m_step;
     m_sentAtUs = now;
+    m_sentCharacters += frame.size();
     m_session.send(frame);
     scheduleWake();
 }
@@ -138,6 +138,7 @@ void LineEngine::sendUnanswered(const QString& frame) {
     update(now);
     if (m_state == State::Draining) {
         // Its reply lands in the drain, which lasts until it has had time to come.
+        m_sentCharacters += frame.size();
         m_session.send(frame);
         startDrain(now, now + timings.replyWindowUs);
         return;
@@ -241,10 +242,10 @@ void LineEngine::update(qint64 now) {
 void LineEngine::wake() {
     const qint64 now = m_clock.nowUs();
     update(now);
-    const bool readyNow = m_state == State::Free
-                              ? !(m_pace == Pace::Fast && now < m_earliestSendUs)
-                              : m_state == State::Answered &&
-                                    (m_pace == Pace::Tick || now >= m_earliestSendUs);
+    const bool readyNow =
+        m_state == State::Free
+            ? !(m_pace == Pace::Fast && now < m_earliestSendUs)
+            : m_state == State::Answered && (m_pace == Pace::Tick || now >= m_earliestSendUs);
     scheduleWake();
     if (readyNow && !m_signalled) {
         m_signalled = true;

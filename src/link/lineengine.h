@@ -50,6 +50,7 @@ public:
     ~LineEngine() override;
 
     LineTimings timings;
+    qint64 nowUs() const { return m_clock.nowUs(); }
     void setPace(Pace pace) { m_pace = pace; }
     Pace pace() const { return m_pace; }
 
@@ -76,6 +77,12 @@ public:
     bool lineFree();
     // Frames sent again after a failed exchange, and replies thrown away.
     int resends() const { return m_resends; }
+    // Characters sent since the counters were reset (for timing the line).
+    qint64 sentCharacters() const { return m_sentCharacters; }
+    void resetCounters() {
+        m_resends = 0;
+        m_sentCharacters = 0;
+    }
 
 signals:
     // A reply is ready to be taken, or the line has become free: a sequence
@@ -121,6 +128,7 @@ private:
     bool m_heard = false;
     bool m_signalled = false;
     int m_resends = 0;
+    qint64 m_sentCharacters = 0;
 };
 
 // Characters of the reply a frame asks for: 7 for a read, 11 for a 32-bit

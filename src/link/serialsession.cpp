@@ -2,9 +2,10 @@
 
 #include "prompter.h"
 
-SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
-                             QObject* parent)
-    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
+SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter,
+                             PortMap ports, QObject* parent)
+    : QObject(parent), m_port(port), m_line(line), m_prompter(prompter),
+      m_ports(std::move(ports)) {
     connect(&m_port, &SerialPort::received, this, &SerialSession::onReceived);
     connect(&m_port, &SerialPort::failed, this, &SerialSession::onFailed);
 }
@@ -12,17 +13,35 @@ SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompt
 void SerialSession::choosePort(int number) {
     if (openPort() == number)
         return;
+    const SerialPort::Failure failure = openQuietly(number);
+    if (failure != SerialPort::Failure::None)
+        m_prompter.message(QStringLiteral("錯誤訊息"), openFailureText(number, failure),
+                           Prompter::Icon::Critical);
+}
+
+SerialPort::Failure SerialSession::openQuietly(int number) {
     closePort();
-    const QString device = m_ports.device(number);
-    if (!m_port.open(device)) {
+    if (!m_port.open(m_ports.device(number))) {
         setSelection(0);
-        m_prompter.message(
-            QStringLiteral("錯誤訊息"),
-            PortFailureText(number, device, m_port.failure(), m_port.failureText(), false),
-            Prompter::Icon::Critical);
-        return;
+        return m_port.failure();
     }
     setSelection(number);
+    return SerialPort::Failure::None;
+}
+
+QString SerialSession::openFailureText(int number, SerialPort::Failure failure) const {
+    return PortFailureText(number, m_ports.device(number), failure, m_port.failureText(), false);
+}
+
+void SerialSession::setDevice(int number, const QString& device) {
+    if (m_ports.device(number) == device)
+        return;
+    (number == 2 ? m_ports.com2 : m_ports.com1) = device;
+    if (openPort() != number)
+        return;
+    m_port.close();
+    setSelection(0);
+    choosePort(number);
 }
 
 void SerialSession::setSelection(int number) {
@@ -69,6 +88,9 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
     const QString systemText = m_port.failureText();
     m_port.close();
     setSelection(0);
+    // Whoever waits for the device to come back starts before the message,
+    // which stays up until the user dismisses it.
+    emit portFailed(number);
     m_prompter.message(QStringLiteral("錯誤訊息"),
                        PortFailureText(number, m_ports.device(number), failure, systemText, true),
                        Prompter::Icon::Critical);
@@ -78,7 +100,7 @@ static QString failureReason(SerialPort::Failure failure, const QString& systemT
     switch (failure) {
     case SerialPort::Failure::NotFound:
         return QStringLiteral("找不到這個裝置。請確認轉接器已接上，"
-                              "或以 --com1 / --com2 指定正確的裝置路徑。");
+                              "或在「設定」→「通訊埠設定…」指定正確的裝置。");
     case SerialPort::Failure::PermissionDenied:
         return QStringLiteral("沒有使用這個裝置的權限。請將使用者加入 dialout 群組"
                               "（sudo usermod -aG dialout 使用者名稱），重新登入後再試。");
@@ -100,6 +122,6 @@ QString PortFailureText(int number, const QString& device, SerialPort::Failure f
     if (!duringUse)
         return QStringLiteral("無法開啟通訊埠 %1。\n%2").arg(port, reason);
     return QStringLiteral("通訊埠 %1 發生錯誤，已關閉。\n%2\n"
-                          "請檢查連線後，從「設定」→「通訊埠選擇」重新選擇通訊埠。")
+                          "裝置接回後會自動重新連線。")
         .arg(port, reason);
 }

@@ -26,6 +26,12 @@ public:
     int openPort() const { return m_com1Selected ? 1 : m_com2Selected ? 2 : 0; }
 
     const PortMap& ports() const { return m_ports; }
+    // Puts another device behind COMn; an open COMn moves to it at once.
+    void setDevice(int number, const QString& device);
+    // Opens COMn without a word to the user: the reason when it cannot.
+    SerialPort::Failure openQuietly(int number);
+    // The one message for an open of COMn that failed for that reason.
+    QString openFailureText(int number, SerialPort::Failure failure) const;
 
     // Sends one frame exactly as given: no line ending, no framing.
     void send(const QString& frame);
@@ -35,6 +41,8 @@ public:
 signals:
     // The open port changed (check marks follow it).
     void selectionChanged(int openPort);
+    // The open port failed and has been closed; number is the port it was.
+    void portFailed(int number);
     // Text was added to ReceiveBuffer.
     void received();
     // The traffic as it passes, for a trace: every frame sent, and every

@@ -23,9 +23,8 @@ std::optional<QString> AlarmText(int code) {
     return QString::fromUtf8(kAlarmTexts[code]);
 }
 
-AlarmHistory::AlarmHistory(LineState& line, LineEngine& engine,
-                           const RegisterTables& tables, QTimer& pollingTimer, AlarmView& view,
-                           QObject* parent)
+AlarmHistory::AlarmHistory(LineState& line, LineEngine& engine, const RegisterTables& tables,
+                           QTimer& pollingTimer, AlarmView& view, QObject* parent)
     : QObject(parent), m_line(line), m_engine(engine), m_tables(tables),
       m_pollingTimer(pollingTimer), m_view(view) {
     Timer4.setObjectName(QStringLiteral("Timer4"));

@@ -5,8 +5,8 @@
 #include "channelselection.h"
 #include "frames.h"
 #include "iosignals.h"
-#include "pagerefresh.h"
 #include "lineengine.h"
+#include "pagerefresh.h"
 
 namespace {
 
@@ -66,6 +66,14 @@ void StatusPolling::start() {
     LinkWasUp = false;
 }
 
+void StatusPolling::restartVersionRead() {
+    Timer1.stop();
+    m_engine.takeOver();
+    VersionIndex = kFirstVersionEntry;
+    ReplyValue.clear();
+    Timer5.start();
+}
+
 const QString& StatusPolling::modeFrame() const {
     return m_tables.MonitorTable[MonitorEntry::ControlMode].ReadFrame;
 }
@@ -107,11 +115,7 @@ void StatusPolling::linkWatchdog() {
     countSilentTick();
     if (SilentTicks >= kLinkLostTicks && LinkWasUp) {
         // The drive has gone away: read its version again before polling resumes.
-        Timer1.stop();
-        m_engine.takeOver();
-        VersionIndex = kFirstVersionEntry;
-        ReplyValue.clear();
-        Timer5.start();
+        restartVersionRead();
     }
 }
 

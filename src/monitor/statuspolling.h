@@ -34,12 +34,13 @@ public:
 class StatusPolling : public QObject {
     Q_OBJECT
 public:
-    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables,
-                  PageRefresh& refresh, const ChannelSelection& selection, StatusView& view,
-                  QObject* parent = nullptr);
+    StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables, PageRefresh& refresh,
+                  const ChannelSelection& selection, StatusView& view, QObject* parent = nullptr);
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();
+    // The line has come back: read the version again before polling resumes.
+    void restartVersionRead();
 
     void Timer1_Timer();
     void Timer5_Timer();

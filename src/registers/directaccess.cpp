@@ -1,8 +1,8 @@
 #include "directaccess.h"
 
 #include "frames.h"
-#include "prompter.h"
 #include "lineengine.h"
+#include "prompter.h"
 #include "valuecodec.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "pagerefresh.h"
 
 #include "frames.h"
-#include "parameterfields.h"
 #include "lineengine.h"
+#include "parameterfields.h"
 #include "valuecodec.h"
 
 #include <QList>

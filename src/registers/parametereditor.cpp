@@ -1,16 +1,15 @@
 #include "parametereditor.h"
 
 #include "frames.h"
+#include "lineengine.h"
 #include "pagerefresh.h"
 #include "prompter.h"
-#include "lineengine.h"
 #include "valuecodec.h"
 
-ParameterEditor::ParameterEditor(LineState& line, LineEngine& engine,
-                                 RegisterTables& tables, PageRefresh& refresh, Prompter& prompter,
-                                 ParameterView& view)
-    : m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh),
-      m_prompter(prompter), m_view(view) {}
+ParameterEditor::ParameterEditor(LineState& line, LineEngine& engine, RegisterTables& tables,
+                                 PageRefresh& refresh, Prompter& prompter, ParameterView& view)
+    : m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh), m_prompter(prompter),
+      m_view(view) {}
 
 int NextBox(int box, bool down) {
     const QList<int> cycle = BoxesOfTab(FieldOfBox(box).tab);

@@ -22,9 +22,18 @@ Transfer::Transfer(LineState& line, LineEngine& engine, RegisterTables& tables,
       m_pollingTimer(pollingTimer), m_prompter(prompter), m_view(view) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(20);
+    // In fast pace a step follows every reply. On ticks, a reply that comes
+    // after its tick has passed is taken at once and the ticks start over from
+    // it, so a slow reply costs its delay and not a whole further tick.
     connect(&m_engine, &LineEngine::ready, this, [this] {
-        if (m_running && m_engine.pace() == Pace::Fast)
+        if (!m_running)
+            return;
+        if (m_engine.pace() == Pace::Fast) {
             step();
+        } else if (m_engine.nowUs() - m_lastStepUs >= m_timer.interval() * 1000) {
+            m_timer.start();
+            step();
+        }
     });
 }
 
@@ -70,6 +79,11 @@ void Transfer::end(bool complete) {
     emit finished(complete);
 }
 
+void Transfer::stepBegins() {
+    m_lastStepUs = m_engine.nowUs();
+    m_engine.beginStep();
+}
+
 // The list shows every entry until it holds ten, then always a window of ten.
 void Transfer::listLine(const QString& line, int firstOfTen, int lastOfTen) {
     if (ListedLines < 10) {
@@ -102,7 +116,7 @@ QString ReadAll::listLineOf(int entry) const {
 void ReadAll::Timer3_Timer() {
     if (!m_running)
         return;
-    m_engine.beginStep();
+    stepBegins();
     const int i = TransferIndex;
     const QString& frame = m_tables.RegisterTable[i].ReadFrame;
     const std::optional<QString> reply = m_engine.take(frame);
@@ -237,7 +251,7 @@ void WriteAll::startWriting(const QList<int>& entries) {
 void WriteAll::Timer2_Timer() {
     if (!m_running)
         return;
-    m_engine.beginStep();
+    stepBegins();
     if (m_phase == Phase::Writing)
         writeStep();
     else if (m_phase == Phase::Checking)

@@ -64,6 +64,7 @@ protected:
     // The transfer's step: on its timer, and in fast pace also whenever the
     // line has a reply or is free again.
     virtual void step() = 0;
+    void stepBegins();
 
     LineState& m_line;
     LineEngine& m_engine;
@@ -74,6 +75,7 @@ protected:
     QTimer m_timer;
     bool m_running = false;
     bool m_fast = false;
+    qint64 m_lastStepUs = 0;
 
 private:
     virtual QString listLineOf(int entry) const = 0;

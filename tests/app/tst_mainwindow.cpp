@@ -28,6 +28,7 @@ private slots:
 
     void captionTabsAndStatusBarAsDesigned();
     void menusHaveEveryItemWithCaptionAndShortcut();
+    void fastTransferItemSwitchesBothTransfers();
     void toolbarHasItsEightPositions();
     void startUpBuildsTablesOpensCom1AndStartsTheVersionTimer();
     void portChoiceMovesTheCheckMark();
@@ -85,15 +86,24 @@ void MainWindowTest::captionTabsAndStatusBarAsDesigned() {
 void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     // menu / item name, caption, shortcut; "-" marks a separator.
     const QList<QStringList> expected = {
-        {"File", "檔案(&F)", ""},   {"Read", "從QX讀取", "Ctrl+O"},
-        {"Write", "寫入QX", "Ctrl+A"}, {"-", "", ""},
-        {"Exit", "離開", "Ctrl+E"},  {"View", "檢視(&V)", ""},
-        {"Chart", "圖表", ""},       {"Alarm_State", "Alarm狀況", ""},
-        {"Select", "設定(&S)", ""}, {"Communication", "通訊埠選擇", ""},
-        {"COM1", "COM1", ""},        {"COM2", "COM2", ""},
+        {"File", "檔案(&F)", ""},
+        {"Read", "從QX讀取", "Ctrl+O"},
+        {"Write", "寫入QX", "Ctrl+A"},
+        {"-", "", ""},
+        {"Exit", "離開", "Ctrl+E"},
+        {"View", "檢視(&V)", ""},
+        {"Chart", "圖表", ""},
+        {"Alarm_State", "Alarm狀況", ""},
+        {"Select", "設定(&S)", ""},
+        {"Communication", "通訊埠選擇", ""},
+        {"COM1", "COM1", ""},
+        {"COM2", "COM2", ""},
         {"FastTransfer", "快速傳輸", ""},
-        {"Help", "說明(&H)", ""},   {"Description", "說明檔", "F1"},
-        {"-", "", ""},               {"About", "關於我們", ""},
+        {"PortSettings", "通訊埠設定…", ""},
+        {"Help", "說明(&H)", ""},
+        {"Description", "說明檔", "F1"},
+        {"-", "", ""},
+        {"About", "關於我們", ""},
     };
     QList<QStringList> actual;
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
@@ -110,6 +120,19 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
     for (QAction* top : m_window->menuBar()->actions())
         walk(top->menu());
     QCOMPARE(actual, expected);
+}
+
+void MainWindowTest::fastTransferItemSwitchesBothTransfers() {
+    auto* fast = m_window->findChild<QAction*>(QStringLiteral("FastTransfer"));
+    QVERIFY(fast->isCheckable());
+    QVERIFY(!fast->isChecked());
+    QVERIFY(!m_window->readAll().fast());
+    fast->trigger();
+    QVERIFY(m_window->readAll().fast());
+    QVERIFY(m_window->writeAll().fast());
+    fast->trigger();
+    QVERIFY(!m_window->readAll().fast());
+    QVERIFY(!m_window->writeAll().fast());
 }
 
 void MainWindowTest::toolbarHasItsEightPositions() {

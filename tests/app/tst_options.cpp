@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class OptionsTest : public QObject {
@@ -8,6 +11,7 @@ private slots:
     void parse_data();
     void parse();
     void helpListsEveryOption();
+    void helpPageFoundBesideOrInstalled();
 };
 
 void OptionsTest::parse_data() {
@@ -57,6 +61,28 @@ void OptionsTest::helpListsEveryOption() {
     QVERIFY(ParseOptions({"qxcomm", "--help"}).help);
     QVERIFY(ParseOptions({"qxcomm"}).splash);
     QVERIFY(!ParseOptions({"qxcomm", "--no-splash", "--simulate"}).splash);
+}
+
+// A build tree has the page beside the program; an installed (or unpacked)
+// tree has it under share/qxcomm next to bin.
+void OptionsTest::helpPageFoundBesideOrInstalled() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath("usr/bin") && dir.mkpath("usr/share/qxcomm"));
+    const QString bin = dir.filePath("usr/bin");
+    const QString installed = dir.filePath("usr/share/qxcomm/qxcomm-help.html");
+    const QString beside = dir.filePath("usr/bin/qxcomm-help.html");
+
+    QCOMPARE(HelpPagePath(bin), beside); // neither exists: the message names the usual place
+    QFile page(installed);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    QCOMPARE(HelpPagePath(bin), installed);
+    QFile local(beside);
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.close();
+    QCOMPARE(HelpPagePath(bin), beside);
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

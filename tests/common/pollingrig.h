@@ -57,9 +57,15 @@ struct PollingRig : FakeLine,
         answer();
         return sent;
     }
-    QStringList tick1() { return tick([this] { polling.Timer1_Timer(); }, 25); }
-    QStringList tick4() { return tick([this] { alarms.Timer4_Timer(); }, 20); }
-    QStringList tick5() { return tick([this] { polling.Timer5_Timer(); }, 20); }
+    QStringList tick1() {
+        return tick([this] { polling.Timer1_Timer(); }, 25);
+    }
+    QStringList tick4() {
+        return tick([this] { alarms.Timer4_Timer(); }, 20);
+    }
+    QStringList tick5() {
+        return tick([this] { polling.Timer5_Timer(); }, 20);
+    }
 
     // Runs the version read until it hands over to the polling (or gives up).
     bool finishVersionRead() {

@@ -69,6 +69,7 @@ private slots:
     void connectsShowsVersionAndFollowsTheDrive();
     void editedParameterReachesTheDrive();
     void readAllThenWriteAllOverAFaultyLine();
+    void drivePtyRecreatedUnderItsLinkIsFoundAgain();
 };
 
 void ProgramOnPtyTest::connectsShowsVersionAndFollowsTheDrive() {
@@ -197,6 +198,42 @@ void ProgramOnPtyTest::readAllThenWriteAllOverAFaultyLine() {
     for (int k = 1; k <= 128; ++k)
         QCOMPARE(drive.model().word(0x2F + k), quint16(0x4000 + k));
     QVERIFY(window.timer(1).isActive());
+    window.Exit_Click();
+}
+
+// The drive's pseudo-terminal goes away like an unplugged adapter and comes
+// back as a new one behind the same link path: the program notices, waits,
+// and is on the line again without the user doing anything.
+void ProgramOnPtyTest::drivePtyRecreatedUnderItsLinkIsFoundAgain() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("drive"));
+    sim::PtyEndpoint drive;
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    drive.setPaced(false);
+    QVERIFY(QFile::link(drive.slavePath(), link));
+    QtSerialPort port;
+    FakePrompter prompter;
+    PortMap ports;
+    ports.com1 = link;
+    MainWindow window(port, prompter, ports, QString());
+    // A shorter look interval keeps the test quick; the logic is the same.
+    window.reconnector().Timer.setInterval(50);
+    window.Form_Load();
+    QVERIFY(waitUntil([&] { return window.panelText(5) == QStringLiteral("連線中"); }));
+
+    drive.close();
+    QVERIFY(QFile::remove(link));
+    QVERIFY(waitUntil([&] { return window.reconnector().waiting(); }));
+    QCOMPARE(window.panelText(5), QStringLiteral("重新連線中…"));
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(!window.session().Com1Selected());
+
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    QVERIFY(QFile::link(drive.slavePath(), link));
+    QVERIFY(waitUntil([&] { return window.panelText(5) == QStringLiteral("連線中"); }));
+    QVERIFY(window.session().Com1Selected());
+    QVERIFY(window.timer(1).isActive());
+    QCOMPARE(prompter.messages.size(), 1);
     window.Exit_Click();
 }
 

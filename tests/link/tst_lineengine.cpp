@@ -46,8 +46,8 @@ void LineEngineTest::judging_data() {
         << "L506E7" << QByteArrayList{"%0001xx"} << "" << true;
     QTest::newRow("joined with the next") << "R530EA" << QByteArrayList{"%00C8xx%"} << "" << true;
     QTest::newRow("stray character first") << "R530EA" << QByteArrayList{"x%00C8xx"} << "" << true;
-    QTest::newRow("repeated acknowledgement") << "W5300001B0" << QByteArrayList{"%", "%"} << ""
-                                              << true;
+    QTest::newRow("repeated acknowledgement")
+        << "W5300001B0" << QByteArrayList{"%", "%"} << "" << true;
 }
 
 void LineEngineTest::judging() {

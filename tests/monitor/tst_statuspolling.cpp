@@ -73,7 +73,8 @@ void StatusPollingTest::slowDriveNeverShowsAValueUnderAnotherChannel() {
         const QString digits =
             wide ? PadLeftZeros(QString::number(rig->model.long32(address), 16).toUpper(), 8)
                  : PadLeftZeros(QString::number(rig->model.word(address), 16).toUpper(), 4);
-        expected[channel] = ReadChannel(channel, QLatin1Char('%') + digits + QStringLiteral("zz")).caption;
+        expected[channel] =
+            ReadChannel(channel, QLatin1Char('%') + digits + QStringLiteral("zz")).caption;
     }
     // Each reply arrives 40 ms after its request: after the next 25 ms tick.
     rig->drive.delayMs = 40;

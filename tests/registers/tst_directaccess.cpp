@@ -116,17 +116,39 @@ void DirectAccessTest::replies_data() {
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("askedAgain");
-    QTest::newRow("FFFF") << "30" << "%FFFFxx" << "FFFF" << "-1" << true << false;
-    QTest::newRow("8000") << "30" << "%8000xx" << "8000" << "-32768" << true << false;
-    QTest::newRow("32-bit FFFFFFFF") << "06" << "%FFFFFFFFzz" << "FFFFFFFF" << "-1" << true
-                                     << false;
-    QTest::newRow("32-bit 7FFFFFFF") << "13" << "%7FFFFFFFzz" << "7FFFFFFF" << "2147483647"
-                                     << true << false;
+    QTest::newRow("FFFF") << "30"
+                          << "%FFFFxx"
+                          << "FFFF"
+                          << "-1" << true << false;
+    QTest::newRow("8000") << "30"
+                          << "%8000xx"
+                          << "8000"
+                          << "-32768" << true << false;
+    QTest::newRow("32-bit FFFFFFFF") << "06"
+                                     << "%FFFFFFFFzz"
+                                     << "FFFFFFFF"
+                                     << "-1" << true << false;
+    QTest::newRow("32-bit 7FFFFFFF") << "13"
+                                     << "%7FFFFFFFzz"
+                                     << "7FFFFFFF"
+                                     << "2147483647" << true << false;
     // Two replies ran together: neither can be trusted.
-    QTest::newRow("two replies in eleven") << "08" << "%0001xx%000" << "" << "" << false << true;
-    QTest::newRow("still arriving") << "30" << "%12" << "" << "" << false << false;
-    QTest::newRow("garbled") << "30" << "#1234xx" << "" << "" << false << true;
-    QTest::newRow("too long") << "30" << "%1234xx%" << "" << "" << false << true;
+    QTest::newRow("two replies in eleven") << "08"
+                                           << "%0001xx%000"
+                                           << ""
+                                           << "" << false << true;
+    QTest::newRow("still arriving") << "30"
+                                    << "%12"
+                                    << ""
+                                    << "" << false << false;
+    QTest::newRow("garbled") << "30"
+                             << "#1234xx"
+                             << ""
+                             << "" << false << true;
+    QTest::newRow("too long") << "30"
+                              << "%1234xx%"
+                              << ""
+                              << "" << false << true;
 }
 
 void DirectAccessTest::replies() {

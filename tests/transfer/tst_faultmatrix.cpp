@@ -124,8 +124,8 @@ void FaultMatrixTest::transfers() {
         QVERIFY2(wrongRead.isEmpty(), qPrintable(wrongRead.join(QStringLiteral("; "))));
 
         for (int k = 1; k <= 128; ++k)
-            rig.tables.RegisterTable[k].ValueText = PadLeftZeros(
-                QString::number(valueOf(0x2F + k, seed, 0x5A5A), 16).toUpper(), 4);
+            rig.tables.RegisterTable[k].ValueText =
+                PadLeftZeros(QString::number(valueOf(0x2F + k, seed, 0x5A5A), 16).toUpper(), 4);
         const QString writePath = dir.filePath(QStringLiteral("write%1.HDT").arg(seed));
         QVERIFY(!WriteParameterFile(writePath, FormatParameterFile(writePath, rig.tables, {})));
         rig.prompter.fileAnswers = {writePath};
@@ -135,8 +135,7 @@ void FaultMatrixTest::transfers() {
         const QStringList wrongWritten = wrongRegisters(rig.model, rig.writeAll.File);
         QVERIFY2(wrongWritten.isEmpty(), qPrintable(wrongWritten.join(QStringLiteral("; "))));
 
-        QVERIFY2(rig.prompter.messages.isEmpty(),
-                 qPrintable(rig.prompter.messages.value(0).text));
+        QVERIFY2(rig.prompter.messages.isEmpty(), qPrintable(rig.prompter.messages.value(0).text));
         if (!fault.isEmpty())
             QVERIFY2(rig.faulted >= 5, "the faults really happened");
     }

@@ -397,9 +397,8 @@ void TransfersTest::readAllStopsOnAValueItCannotConfirm() {
 }
 
 void TransfersTest::writeAllReadsBackAndOffersToWriteDifferencesAgain() {
-    rig->prompter.fileAnswers = {writeFile([](int i) {
-        return PadLeftZeros(QString::number(0x2000 + i, 16), 4);
-    })};
+    rig->prompter.fileAnswers = {
+        writeFile([](int i) { return PadLeftZeros(QString::number(0x2000 + i, 16), 4); })};
     // Yes, write them again; then No.
     rig->prompter.confirmAnswers = {true, false};
     rig->writeAll.Write_Click();

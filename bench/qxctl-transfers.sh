@@ -4,7 +4,7 @@
 # characters of one pass: read-all sends 6 and receives 7 characters per
 # register, write-all sends 10 and receives 1, at 960 characters a second.
 #
-#   bench/transfers [RUNS]        (default 5; build first with scripts/build.sh)
+#   bench/qxctl-transfers.sh [RUNS]        (default 5; build first with scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${QXCOMM_BUILD_DIR:-build}/bin
