@@ -237,11 +237,13 @@ void Runner::readRegisters(std::function<void()> then) {
             then();
             return;
         }
-        const QStringList messages = m_core->prompter().criticalMessages();
-        finish(Exit::NoDrive,
-               QStringLiteral("reading stopped: a register read differently every time "
-                              "(noisy line)\n%1")
-                   .arg(messages.join(QLatin1Char('\n'))));
+        // The reason is told after the transfer has ended.
+        QTimer::singleShot(0, this, [this] {
+            finish(Exit::NoDrive,
+                   QStringLiteral("reading stopped: a register read differently every time "
+                                  "(noisy line)\n%1")
+                       .arg(m_core->prompter().criticalMessages().join(QLatin1Char('\n'))));
+        });
     });
     reader.Read_Click();
 }
