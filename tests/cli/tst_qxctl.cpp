@@ -137,6 +137,9 @@ private slots:
     void compare();
     void failures_data();
     void failures();
+    void setReadsEachRegisterBack_data();
+    void setReadsEachRegisterBack();
+    void alarmsClearEmptiesTheHistory();
     void monitorPrintsScaledChannels();
     void linksNoWidgetsAndNoCharts();
 };
@@ -316,6 +319,55 @@ void QxctlTest::failures() {
     QVERIFY2(run.ms < withinMs, qPrintable(QString::number(run.ms)));
     if (!silentDrive)
         QCOMPARE(drive.pty.bytesReceived(), 0);
+}
+
+void QxctlTest::setReadsEachRegisterBack_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<quint16>("word45"); // what 0x45 holds afterwards
+    QTest::addColumn<QString>("said");
+    QTest::newRow("hex") << QStringList{"set", "45=1F4", "0x46=2"} << 0 << quint16(0x1F4) << "";
+    QTest::newRow("decimal") << QStringList{"set", "--dec", "45=-2"} << 0 << quint16(0xFFFE) << "";
+    QTest::newRow("kept value") << QStringList{"set", "47=5", "48=6"} << 5 << quint16(0)
+                                << "register 48 (";
+    QTest::newRow("read-only") << QStringList{"set", "10=1"} << 2 << quint16(0)
+                               << "此為唯讀位址,不可更改";
+    QTest::newRow("reserved") << QStringList{"set", "20=1"} << 2 << quint16(0) << "此為保留位址";
+}
+
+void QxctlTest::setReadsEachRegisterBack() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(quint16, word45);
+    QFETCH(QString, said);
+    Drive drive;
+    QVERIFY(drive.opened);
+    const quint16 before = drive.pty.model().word(0x45);
+    drive.pty.responder().setIgnoredWrite(0x48);
+    const Run run = qxctl(drive.port() + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QCOMPARE(drive.pty.model().word(0x45), word45 != 0 ? word45 : before);
+    if (exitCode == 5)
+        QCOMPARE(drive.pty.model().word(0x47), quint16(5));
+    if (exitCode == 2)
+        QCOMPARE(drive.pty.bytesReceived(), 0);
+}
+
+void QxctlTest::alarmsClearEmptiesTheHistory() {
+    Drive drive;
+    QVERIFY(drive.opened);
+    QVERIFY(drive.pty.model().word(0x80) != 0);
+    const Run before = qxctl(drive.port() + QStringList{QStringLiteral("alarms")});
+    QCOMPARE(before.exitCode, 0);
+    QCOMPARE(before.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 10);
+    const Run run =
+        qxctl(drive.port() + QStringList{QStringLiteral("alarms"), QStringLiteral("--clear")});
+    QCOMPARE(run.exitCode, 0);
+    for (int address = 0x80; address <= 0x84; ++address)
+        QCOMPARE(drive.pty.model().word(address), quint16(0));
+    QVERIFY(before.out != run.out);
+    QVERIFY2(run.out.startsWith(QStringLiteral("1\t0\t")), qPrintable(run.out));
 }
 
 void QxctlTest::monitorPrintsScaledChannels() {
