@@ -7,6 +7,7 @@
 #include "parameterfile.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
+#include "tracefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,19 +42,6 @@ int parseAddress(QString text) {
     bool ok = false;
     const int address = text.toInt(&ok, 16);
     return ok && address >= 0 && address <= 0xFF ? address : -1;
-}
-
-// Printable text of a piece of line traffic; anything else as \xNN.
-QString traceText(const QByteArray& bytes) {
-    QString text;
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && u != '\\')
-            text += QLatin1Char(c);
-        else
-            text += QStringLiteral("\\x%1").arg(hex(u, 2));
-    }
-    return text;
 }
 
 QString registerName(const RegisterTables& tables, int address) {
@@ -154,23 +142,17 @@ void Runner::when(std::function<bool()> condition, std::function<void()> then) {
     look->start();
 }
 
-void Runner::startTrace() {
+// The same trace file as the window's --trace: one line per frame sent and
+// piece received, with a millisecond time stamp and the direction.
+bool Runner::startTrace() {
     if (m_inv.trace.isEmpty())
-        return;
-    m_trace.setFileName(m_inv.trace);
-    if (!m_trace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    const auto line = [this](char direction, const QByteArray& bytes) {
-        m_trace.write(QStringLiteral("%1 %2 %3\n")
-                          .arg(m_started.elapsed(), 8)
-                          .arg(QString(QLatin1Char(direction)), traceText(bytes))
-                          .toLatin1());
-        m_trace.flush();
-    };
-    connect(&m_core->session(), &SerialSession::frameSent, this,
-            [line](const QByteArray& frame) { line('>', frame); });
-    connect(&m_core->session(), &SerialSession::pieceReceived, this,
-            [line](const QByteArray& piece) { line('<', piece); });
+        return true;
+    m_trace = std::make_unique<TraceFile>(m_core->session());
+    if (m_trace->open(m_inv.trace))
+        return true;
+    finish(Exit::Usage, QStringLiteral("cannot write the trace file %1: %2")
+                            .arg(m_inv.trace, m_trace->errorString()));
+    return false;
 }
 
 // Opens the port (or the simulated drive on its pseudo-terminal) and starts
@@ -191,7 +173,8 @@ bool Runner::openDrive() {
     m_core->setSilenceLimit(m_inv.timeoutMs);
     m_core->readAll().setFast(true);
     m_core->writeAll().setFast(true);
-    startTrace();
+    if (!startTrace())
+        return false;
     connect(m_core.get(), &DriveCore::silence, this, [this, device] {
         finish(Exit::NoDrive, QStringLiteral("no reply from the drive on %1 for %2 s")
                                   .arg(device)

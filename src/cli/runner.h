@@ -10,6 +10,7 @@
 #include <memory>
 
 class DriveCore;
+class TraceFile;
 class SerialPort;
 struct ParameterFile;
 namespace sim {
@@ -34,7 +35,7 @@ private:
     void say(const QString& text);
     void print(const QString& text);
     void showProgress(int done);
-    void startTrace();
+    bool startTrace();
     bool checkFile(ParameterFile* file);
     // Reads the 128 registers into the tables, then calls `then`.
     void readRegisters(std::function<void()> then);
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<sim::PtyEndpoint> m_simulated;
     std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<DriveCore> m_core;
-    QFile m_trace;
+    std::unique_ptr<TraceFile> m_trace;
     QElapsedTimer m_started;
     bool m_finished = false;
     bool m_progressShown = false;

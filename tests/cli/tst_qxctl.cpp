@@ -109,8 +109,8 @@ QByteArray withoutTime(QByteArray bytes) {
 
 QStringList writtenFrames(const QString& tracePath) {
     QStringList frames;
-    const QStringList lines = QString::fromLatin1(fileBytes(tracePath)).split(QLatin1Char('\n'));
-    static const QRegularExpression sent(QStringLiteral("^\\s*\\d+ > (W5\\w+)$"));
+    const QStringList lines = QString::fromUtf8(fileBytes(tracePath)).split(QLatin1Char('\n'));
+    static const QRegularExpression sent(QStringLiteral("^\\S+ 送出 (W5\\w+)$"));
     for (const QString& line : lines)
         if (const auto match = sent.match(line); match.hasMatch())
             frames << match.captured(1);
