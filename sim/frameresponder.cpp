@@ -103,7 +103,8 @@ QByteArray FrameResponder::answer(const QByteArray& frame) {
     case 'L':
         return longReadReply(address);
     default:
-        m_model.setWord(address, quint16(hexValue(frame.mid(4, 4))));
+        if (address != m_ignoredWrite)
+            m_model.setWord(address, quint16(hexValue(frame.mid(4, 4))));
         return QByteArrayLiteral("%");
     }
 }

@@ -20,6 +20,9 @@ public:
     QList<QByteArray> feed(const QByteArray& bytes);
     // Forgets a frame that was half received (the line was interrupted).
     void reset();
+    // A drive with a register that acknowledges writes but keeps its value
+    // (-1: none), for showing what a read-back check finds.
+    void setIgnoredWrite(int address) { m_ignoredWrite = address; }
 
     // Frames answered, frames refused for their checksum, characters skipped
     // while looking for the start of a frame.
@@ -40,6 +43,7 @@ private:
     int m_answered = 0;
     int m_ignored = 0;
     int m_skipped = 0;
+    int m_ignoredWrite = -1;
 };
 
 } // namespace sim

@@ -40,6 +40,7 @@ public:
 
     RegisterModel& model() { return m_model; }
     const FrameResponder& responder() const { return m_responder; }
+    FrameResponder& responder() { return m_responder; }
     void setFaultPlan(const FaultPlan& plan) { m_faults = plan; }
     // How late and in what pieces replies reach the client.
     void setLatency(const Latency& latency, quint32 seed) { m_replies.setLatency(latency, seed); }

@@ -68,7 +68,7 @@ void Transfer::begin(const QString& label) {
     m_view.sequenceStateChanged();
 }
 
-void Transfer::end() {
+void Transfer::end(bool complete) {
     m_view.hideTransferDialog();
     m_timer.stop();
     m_running = false;
@@ -77,6 +77,7 @@ void Transfer::end() {
     m_pollingTimer.start();
     m_line.SequenceRunning = false;
     m_view.sequenceStateChanged();
+    emit finished(complete);
 }
 
 void Transfer::stepBegins() {
@@ -134,8 +135,9 @@ void ReadAll::Timer3_Timer() {
     }
     m_tables.RegisterTable[i].ValueText = value;
     if (i == kRegisters) {
-        end();
-        SaveParameterFile();
+        end(true);
+        if (SaveAfterReading)
+            SaveParameterFile();
         return;
     }
     m_engine.request(m_tables.RegisterTable[i + 1].ReadFrame);
@@ -187,12 +189,16 @@ void ReadAll::portLost() {
                        Prompter::Icon::Warning);
 }
 
+QByteArray ReadAll::FileContents(const QString& path) const {
+    return FormatParameterFile(path, m_tables, clock());
+}
+
 void ReadAll::SaveParameterFile() {
     const QString path = m_prompter.saveFileName(tr("另存新檔"), ParameterFileFilter());
     if (path.isEmpty())
         return;
     const bool existed = QFileInfo::exists(path);
-    if (const auto error = WriteParameterFile(path, FormatParameterFile(path, m_tables, clock())))
+    if (const auto error = WriteParameterFile(path, FileContents(path)))
         m_prompter.message(
             tr("錯誤訊息"),
             tr("無法儲存參數檔：\n%1\n原因：%2\n%3")
@@ -215,19 +221,25 @@ void WriteAll::Write_Click() {
         m_prompter.message(tr("錯誤訊息"), result.error, Prompter::Icon::Critical);
         return;
     }
-    File = *result.file;
+    WriteFile(*result.file);
+}
+
+void WriteAll::WriteFile(const ParameterFile& file, QList<int> entries) {
+    if (m_line.SequenceRunning || !connectedOrSay())
+        return;
+    File = file;
     for (int i = 1; i <= kRegisters; ++i) {
         RegisterRecord& r = m_tables.RegisterTable[i];
         r.WriteFrame = FrameChecksum(r.WritePrefix + File.FileValues[i].toUpper());
     }
     m_acknowledged.fill(false);
     Mismatches.clear();
-    QList<int> all;
-    for (int i = 1; i <= kRegisters; ++i)
-        all << i;
+    if (entries.isEmpty())
+        for (int i = 1; i <= kRegisters; ++i)
+            entries << i;
     m_firstPass = true;
     begin(tr(" 資料寫入中...... 0 %"));
-    startWriting(all);
+    startWriting(entries);
 }
 
 QString WriteAll::listLineOf(int entry) const {
@@ -303,6 +315,10 @@ void WriteAll::finishWriting() {
         m_view.hideProgress();
     }
     m_firstPass = false;
+    if (!VerifyAfterWriting) {
+        end(true);
+        return;
+    }
     startChecking();
 }
 
@@ -359,7 +375,7 @@ QString WriteAll::mismatchList() const {
 // Success is only ever the silent end; a differing register is always shown.
 void WriteAll::finishChecking() {
     if (Mismatches.isEmpty()) {
-        end();
+        end(true);
         return;
     }
     m_phase = Phase::Asking;

@@ -53,9 +53,14 @@ public:
     // Form2's list, lines ending in CR LF.
     QString ListText;
 
+signals:
+    // The transfer has ended: complete, or stopped, cancelled or left with
+    // differences (complete false).
+    void finished(bool complete);
+
 protected:
     void begin(const QString& label);
-    void end();
+    void end(bool complete = false);
     bool connectedOrSay();
     void listLine(const QString& line, int firstOfTen, int lastOfTen);
     // The transfer's step: on its timer, and in fast pace also whenever the
@@ -99,6 +104,11 @@ public:
 
     // The file's header carries the time it was written.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // False: the values stay in RegisterTable and no file is asked for (a
+    // comparison, or a caller that saves the file itself).
+    bool SaveAfterReading = true;
+    // The parameter file of the values read, as it is saved under `path`.
+    QByteArray FileContents(const QString& path) const;
 
 private:
     void step() override { Timer3_Timer(); }
@@ -118,6 +128,9 @@ public:
     using Transfer::Transfer;
 
     void Write_Click();
+    // Writes the given entries (1..128, in this order; all when empty) of a
+    // file that has already been checked.
+    void WriteFile(const ParameterFile& file, QList<int> entries = {});
     void Timer2_Timer();
     void cancel() override;
     void portLost() override;
@@ -129,6 +142,11 @@ public:
     QList<int> Mismatches;
     // Readings of one register while it is checked, before it counts as differing.
     static constexpr int kMaxCheckReadings = 3;
+    // False: the transfer ends when every write is acknowledged, without
+    // reading the registers back.
+    bool VerifyAfterWriting = true;
+    // The value read back from a register listed in Mismatches.
+    QString ReadBack(int entry) const { return m_readBack.value(entry); }
 
 private:
     // Writing the file's values, reading them back, or asking the user.

@@ -1,0 +1,266 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+// One sub-command: its name, its arguments, what it does, and its own options.
+struct CommandSpec {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    QStringList options; // names of the sub-command's own options
+    int minArguments;
+    int maxArguments; // -1: any number
+};
+
+const QList<CommandSpec>& commands() {
+    static const QList<CommandSpec> table = {
+        {"ports", "", "List the serial ports of this machine.", {}, 0, 0},
+        {"info", "", "Link state, parameter version, control mode and current alarm.", {}, 0, 0},
+        {"get", "ADDR...", "Read registers by hexadecimal address (30, 0x30).", {"long"}, 1, -1},
+        {"set",
+         "ADDR=VALUE...",
+         "Write registers (hexadecimal values, decimal with --dec) and read each one back.",
+         {"dec"},
+         1,
+         -1},
+        {"read-all",
+         "FILE",
+         "Read the 128 parameter registers into a parameter file (- for stdout).",
+         {},
+         1,
+         1},
+        {"write-all",
+         "FILE",
+         "Write a parameter file to the drive.",
+         {"verify", "only-changed"},
+         1,
+         1},
+        {"compare",
+         "FILE",
+         "List the registers whose drive value differs from the file.",
+         {},
+         1,
+         1},
+        {"monitor",
+         "",
+         "Print the monitor channels, one line per polling round.",
+         {"channels", "count", "duration", "csv"},
+         0,
+         0},
+        {"alarms", "", "Print the ten-entry alarm history.", {"clear"}, 0, 0},
+    };
+    return table;
+}
+
+const CommandSpec* findCommand(const QString& name) {
+    for (const CommandSpec& spec : commands())
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    return nullptr;
+}
+
+QList<QCommandLineOption> commonOptions() {
+    return {
+        {QStringLiteral("port"), QStringLiteral("Serial device of the drive (default /dev/ttyS0)."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("simulate"), QStringLiteral("Use the built-in simulated drive.")},
+        {QStringLiteral("timeout"),
+         QStringLiteral("Give up after this long without a reply (default 3)."),
+         QStringLiteral("SECONDS")},
+        {QStringLiteral("trace"),
+         QStringLiteral("Write every frame sent and every piece received to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("json"), QStringLiteral("Machine-readable output.")},
+        {QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
+         QStringLiteral("No progress and no messages but errors.")},
+        {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show help.")},
+        {QStringLiteral("version"), QStringLiteral("Show the version.")},
+    };
+}
+
+QCommandLineOption commandOption(const QString& name) {
+    static const QList<QCommandLineOption> all = {
+        {QStringLiteral("long"), QStringLiteral("Read 06, 08 and 13 as one 32-bit value.")},
+        {QStringLiteral("dec"), QStringLiteral("Values are decimal.")},
+        {QStringLiteral("verify"),
+         QStringLiteral("Read every written register back; differences end with exit 5.")},
+        {QStringLiteral("only-changed"),
+         QStringLiteral("Read the drive first and write only the registers that differ.")},
+        {QStringLiteral("channels"),
+         QStringLiteral("Channels to print, numbered 1..14 (default all)."),
+         QStringLiteral("LIST")},
+        {QStringLiteral("count"), QStringLiteral("Stop after N rounds."), QStringLiteral("N")},
+        {QStringLiteral("duration"), QStringLiteral("Stop after S seconds."), QStringLiteral("S")},
+        {QStringLiteral("csv"), QStringLiteral("Comma-separated columns.")},
+        {QStringLiteral("clear"), QStringLiteral("Clear the history, then read it again.")},
+    };
+    for (const QCommandLineOption& option : all)
+        if (option.names().contains(name))
+            return option;
+    return QCommandLineOption(name);
+}
+
+const char* const kExitCodes = "Exit codes:\n"
+                               "  0  success\n"
+                               "  1  differences found (compare)\n"
+                               "  2  usage error\n"
+                               "  3  drive not answering, or the port cannot be opened\n"
+                               "  4  invalid parameter file (or the file cannot be written)\n"
+                               "  5  verification failed\n";
+
+void setUp(QCommandLineParser& parser, const CommandSpec* spec) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(commonOptions());
+    if (spec)
+        for (const QString& name : spec->options)
+            parser.addOption(commandOption(name));
+}
+
+QString commandHelp(const CommandSpec& spec) {
+    QCommandLineParser parser;
+    setUp(parser, &spec);
+    parser.setApplicationDescription(QString::fromLatin1(spec.summary));
+    QString text = parser.helpText();
+    text.replace(QRegularExpression(QStringLiteral("^Usage: \\S+ \\[options\\]")),
+                 QStringLiteral("Usage: qxctl [options] %1 %2")
+                     .arg(QLatin1String(spec.name), QLatin1String(spec.arguments)));
+    return text + QLatin1Char('\n') + QLatin1String(kExitCodes);
+}
+
+// The first argument that is neither an option nor an option's value.
+QString commandName(const QStringList& arguments) {
+    static const QStringList withValue = {"--port",     "--timeout", "--trace",
+                                          "--channels", "--count",   "--duration"};
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (withValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            return a;
+    }
+    return {};
+}
+
+ParsedCommandLine usageError(const QString& error, const QString& usage) {
+    ParsedCommandLine result;
+    result.error = error + QLatin1Char('\n') + usage;
+    result.exitCode = Exit::Usage;
+    return result;
+}
+
+bool readNumber(const QString& text, double lowest, double* value) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok && *value >= lowest;
+}
+
+std::optional<QList<int>> readChannels(const QString& text) {
+    QList<int> channels;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (!ok || number < 1 || number > 14)
+            return std::nullopt;
+        channels << number - 1;
+    }
+    if (channels.isEmpty())
+        return std::nullopt;
+    return channels;
+}
+
+} // namespace
+
+QString GeneralHelp() {
+    QString text = QStringLiteral("Usage: qxctl [options] COMMAND [arguments]\n\n"
+                                  "The command-line companion of qxcomm.\n\nCommands:\n");
+    for (const CommandSpec& spec : commands())
+        text += QStringLiteral("  %1 %2\n      %3\n")
+                    .arg(QLatin1String(spec.name), QLatin1String(spec.arguments),
+                         QLatin1String(spec.summary));
+    QCommandLineParser parser;
+    setUp(parser, nullptr);
+    QString options = parser.helpText();
+    options = options.mid(options.indexOf(QLatin1String("Options:")));
+    return text + QLatin1Char('\n') + options + QLatin1Char('\n') +
+           QStringLiteral("qxctl COMMAND --help shows a command's own options.\n\n") +
+           QLatin1String(kExitCodes);
+}
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
+    const QString name = commandName(arguments);
+    const CommandSpec* spec = findCommand(name);
+    QCommandLineParser parser;
+    setUp(parser, spec);
+    const QString usage = spec ? commandHelp(*spec) : GeneralHelp();
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText(), usage);
+    ParsedCommandLine result;
+    if (parser.isSet(QStringLiteral("version"))) {
+        result.output = QStringLiteral("qxctl %1\n").arg(QLatin1String(QXCOMM_VERSION));
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        result.output = usage;
+        return result;
+    }
+    if (name.isEmpty())
+        return usageError(QStringLiteral("No command given."), usage);
+    if (!spec)
+        return usageError(QStringLiteral("Unknown command: %1").arg(name), usage);
+
+    Invocation& inv = result.invocation;
+    inv.command = name;
+    inv.arguments = parser.positionalArguments().mid(1);
+    const auto count = inv.arguments.size();
+    if (count < spec->minArguments || (spec->maxArguments >= 0 && count > spec->maxArguments))
+        return usageError(QStringLiteral("Wrong number of arguments for %1.").arg(name), usage);
+    if (parser.isSet(QStringLiteral("port")))
+        inv.port = parser.value(QStringLiteral("port"));
+    inv.simulate = parser.isSet(QStringLiteral("simulate"));
+    double number = 0;
+    if (parser.isSet(QStringLiteral("timeout"))) {
+        if (!readNumber(parser.value(QStringLiteral("timeout")), 0.1, &number))
+            return usageError(QStringLiteral("--timeout needs a number of seconds."), usage);
+        inv.timeoutMs = int(number * 1000);
+    }
+    inv.trace = parser.value(QStringLiteral("trace"));
+    inv.json = parser.isSet(QStringLiteral("json"));
+    inv.quiet = parser.isSet(QStringLiteral("q"));
+    const auto has = [&](const char* option) {
+        return spec->options.contains(QLatin1String(option)) &&
+               parser.isSet(QString::fromLatin1(option));
+    };
+    inv.longRead = has("long");
+    inv.decimal = has("dec");
+    inv.verify = has("verify");
+    inv.onlyChanged = has("only-changed");
+    inv.csv = has("csv");
+    inv.clear = has("clear");
+    for (int c = 0; c < 14; ++c)
+        inv.channels << c;
+    if (has("channels")) {
+        const auto channels = readChannels(parser.value(QStringLiteral("channels")));
+        if (!channels)
+            return usageError(QStringLiteral("--channels needs numbers 1..14, e.g. 1,2,5."), usage);
+        inv.channels = *channels;
+    }
+    if (has("count")) {
+        if (!readNumber(parser.value(QStringLiteral("count")), 1, &number))
+            return usageError(QStringLiteral("--count needs a whole number of rounds."), usage);
+        inv.count = int(number);
+    }
+    if (has("duration")) {
+        if (!readNumber(parser.value(QStringLiteral("duration")), 0.001, &number))
+            return usageError(QStringLiteral("--duration needs a number of seconds."), usage);
+        inv.durationMs = int(number * 1000);
+    }
+    result.run = true;
+    return result;
+}

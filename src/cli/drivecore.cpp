@@ -1,0 +1,114 @@
+#include "drivecore.h"
+
+#include "channels.h"
+
+namespace {
+
+enum Panel { ModePanel = 3, VersionPanel = 4 };
+
+} // namespace
+
+DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
+    : QObject(parent), m_device(device), m_port(port),
+      m_session(port, m_line, m_prompter, PortMap{device, device}),
+      m_engine(m_line, m_session, m_clock) {
+    BuildRegisterTables(m_tables);
+    m_refresh = std::make_unique<PageRefresh>(m_line, m_engine, m_tables,
+                                              static_cast<PageRefreshView&>(*this));
+    m_selection = std::make_unique<ChannelSelection>(m_line, static_cast<SelectionView&>(*this));
+    m_polling = std::make_unique<StatusPolling>(m_line, m_engine, m_tables, *m_refresh,
+                                                *m_selection, static_cast<StatusView&>(*this));
+    m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
+                                              static_cast<AlarmView&>(*this));
+    m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
+                                              static_cast<DirectView&>(*this));
+    m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
+    m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
+    auto& transferView = static_cast<TransferView&>(*this);
+    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
+                                          transferView);
+    m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
+                                            m_prompter, transferView);
+    connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
+    connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
+
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(3000);
+    connect(&m_silence, &QTimer::timeout, this, &DriveCore::silence);
+    connect(&m_session, &SerialSession::pieceReceived, this, [this] { m_silence.start(); });
+}
+
+DriveCore::~DriveCore() {
+    m_session.closePort();
+}
+
+bool DriveCore::open() {
+    m_session.COM1_Click();
+    if (m_session.openPort() == 0) {
+        m_failure = PortFailureReason(m_port.failure(), m_port.failureText());
+        return false;
+    }
+    m_silence.start();
+    m_polling->start();
+    return true;
+}
+
+bool DriveCore::linkUp() const {
+    return m_line.IsConnected && m_polling->Timer1.isActive() && !m_panels[VersionPanel].isEmpty();
+}
+
+bool DriveCore::statusKnown() const {
+    return linkUp() && !m_panels[ModePanel].isEmpty() &&
+           !m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
+}
+
+void DriveCore::setPanelText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= 5)
+        m_panels[static_cast<std::size_t>(panel)] = text;
+}
+
+void DriveCore::setChannelValue(int channel, const QString& text) {
+    m_channels[static_cast<std::size_t>(channel)] = text;
+}
+
+// The polling reports every channel's visibility in turn; the last one closes a round.
+void DriveCore::setChannelValueVisible(int channel, bool) {
+    if (channel == kChannelCount - 1)
+        emit monitorRound();
+}
+
+void DriveCore::setTransferBar(int maximum, int value) {
+    if (maximum > 0)
+        emit transferProgress(value * 128 / maximum);
+}
+
+void DriveCore::setHistoryRow(int row, const QString& text) {
+    if (row >= 0 && row < 10)
+        m_history[static_cast<std::size_t>(row)] = text;
+}
+
+QString DriveCore::directText(int box) const {
+    return box >= 0 && box < 5 ? m_directBoxes[static_cast<std::size_t>(box)] : QString();
+}
+
+void DriveCore::setDirectText(int box, const QString& text) {
+    if (box >= 0 && box < 5)
+        m_directBoxes[static_cast<std::size_t>(box)] = text;
+}
+
+QString PortFailureReason(SerialPort::Failure failure, const QString& systemText) {
+    switch (failure) {
+    case SerialPort::Failure::NotFound:
+        return QStringLiteral("no such device");
+    case SerialPort::Failure::PermissionDenied:
+        return QStringLiteral("permission denied (add the user to the dialout group)");
+    case SerialPort::Failure::Busy:
+        return QStringLiteral("the device is in use by another program");
+    case SerialPort::Failure::Unplugged:
+        return QStringLiteral("the device is no longer accessible (unplugged?)");
+    case SerialPort::Failure::None:
+    case SerialPort::Failure::Other:
+        break;
+    }
+    return systemText.isEmpty() ? QStringLiteral("unknown error") : systemText;
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "alarms.h"
+#include "channelselection.h"
+#include "consoleprompter.h"
+#include "directaccess.h"
+#include "lineclock.h"
+#include "lineengine.h"
+#include "linestate.h"
+#include "pagerefresh.h"
+#include "registertables.h"
+#include "serialsession.h"
+#include "statuspolling.h"
+#include "transfers.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+// The drive as the console sees it: the same sequence classes the window
+// composes, with console versions of their views. It keeps what the views are
+// told (status panels, channel values, alarm rows, direct-access boxes) and
+// says when the link is up, when a monitor round is complete and when the
+// drive has been silent too long.
+class DriveCore : public QObject,
+                  public StatusView,
+                  public TransferView,
+                  public AlarmView,
+                  public DirectView,
+                  public PageRefreshView,
+                  public SelectionView {
+    Q_OBJECT
+public:
+    DriveCore(SerialPort& port, const QString& device, QObject* parent = nullptr);
+    ~DriveCore() override;
+
+    // Opens the port and starts the version read; false when the port cannot
+    // be opened (failureText() says why).
+    bool open();
+    QString failureText() const { return m_failure; }
+    // The link is up: the version has been read and the drive answers.
+    bool linkUp() const;
+    // The control mode and the current alarm have been read since the link came up.
+    bool statusKnown() const;
+    // This long without a single character from the drive ends in silence().
+    void setSilenceLimit(int ms) { m_silence.setInterval(ms); }
+    QString device() const { return m_device; }
+    void closePort() { m_session.closePort(); }
+
+    LineState& line() { return m_line; }
+    RegisterTables& tables() { return m_tables; }
+    SerialSession& session() { return m_session; }
+    LineEngine& engine() { return m_engine; }
+    ConsolePrompter& prompter() { return m_prompter; }
+    ReadAll& readAll() { return *m_readAll; }
+    WriteAll& writeAll() { return *m_writeAll; }
+    AlarmHistory& alarms() { return *m_alarms; }
+    DirectAccess& direct() { return *m_direct; }
+    ChannelSelection& selection() { return *m_selection; }
+    StatusPolling& polling() { return *m_polling; }
+
+    // Which page the polling serves: 0 the monitor channels, 6 none.
+    void setTab(int tab) { m_tab = tab; }
+    QString panelText(int panel) const { return m_panels.at(static_cast<std::size_t>(panel)); }
+    QString channelText(int channel) const {
+        return m_channels.at(static_cast<std::size_t>(channel));
+    }
+    QString historyRow(int row) const { return m_history.at(static_cast<std::size_t>(row)); }
+    bool historyShown() const { return m_historyShown; }
+
+    // StatusView
+    void setPanelText(int panel, const QString& text) override;
+    void setChannelValue(int channel, const QString& text) override;
+    void setChannelValueVisible(int channel, bool visible) override;
+    void setSignal(int, const QString&, bool) override {}
+    int currentTab() const override { return m_tab; }
+    // TransferView
+    void showTransferDialog() override {}
+    void hideTransferDialog() override {}
+    void setTransferLabel(const QString&) override {}
+    void setTransferBar(int maximum, int value) override;
+    void setTransferList(const QString&) override {}
+    void hideProgress() override {}
+    void sequenceStateChanged() override {}
+    // AlarmView
+    void showAlarmWindow() override { m_historyShown = true; }
+    void setHistoryRow(int row, const QString& text) override;
+    // DirectView
+    QString directText(int box) const override;
+    void setDirectText(int box, const QString& text) override;
+    void setValueBoxesEnabled(bool) override {}
+    void setDirectRed(int, bool) override {}
+    void focusTabStrip() override {}
+    // PageRefreshView
+    void uncheckAllChannels() override {}
+    void bringChartToFront() override {}
+    void blankBox(int) override {}
+    void setBoxText(int, const QString&) override {}
+    void resetProgress(std::optional<int>, bool) override {}
+    void stepProgress() override {}
+    // SelectionView
+    void setBoxChecked(int, bool) override {}
+    void setValueVisible(int, bool) override {}
+    void setOptionValue(int, bool) override {}
+    void setOptionRed(int, bool) override {}
+    void setCheckRed(int, bool) override {}
+
+signals:
+    // Registers done of 128 during a transfer.
+    void transferProgress(int done);
+    // Every monitor channel has been polled once more.
+    void monitorRound();
+    // Nothing came from the drive for the silence limit.
+    void silence();
+
+private:
+    QString m_device;
+    LineState m_line;
+    RegisterTables m_tables;
+    ConsolePrompter m_prompter;
+    SerialPort& m_port;
+    SerialSession m_session;
+    SteadyClock m_clock;
+    LineEngine m_engine;
+    std::unique_ptr<PageRefresh> m_refresh;
+    std::unique_ptr<ChannelSelection> m_selection;
+    std::unique_ptr<StatusPolling> m_polling;
+    std::unique_ptr<AlarmHistory> m_alarms;
+    std::unique_ptr<DirectAccess> m_direct;
+    std::unique_ptr<ReadAll> m_readAll;
+    std::unique_ptr<WriteAll> m_writeAll;
+    QTimer m_silence;
+    QString m_failure;
+    int m_tab = 6;
+    std::array<QString, 6> m_panels;
+    std::array<QString, 16> m_channels;
+    std::array<QString, 10> m_history;
+    std::array<QString, 5> m_directBoxes;
+    bool m_historyShown = false;
+};
+
+// Why a port could not be opened or failed, in English.
+QString PortFailureReason(SerialPort::Failure failure, const QString& systemText);

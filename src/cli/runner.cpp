@@ -1,0 +1,578 @@
+#include "runner.h"
+
+#include "channels.h"
+#include "directaccess.h"
+#include "drivecore.h"
+#include "frames.h"
+#include "parameterfile.h"
+#include "ptyendpoint.h"
+#include "qtserialport.h"
+#include "tracefile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRegisters = 128;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onInterrupt(int) {
+    g_interrupted = 1;
+}
+
+QString hex(qint64 value, int width) {
+    return PadLeftZeros(QString::number(value, 16).toUpper(), width);
+}
+
+// "30", "0x30", "0X30": a register address; -1 when it is none.
+int parseAddress(QString text) {
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        text = text.mid(2);
+    bool ok = false;
+    const int address = text.toInt(&ok, 16);
+    return ok && address >= 0 && address <= 0xFF ? address : -1;
+}
+
+QString registerName(const RegisterTables& tables, int address) {
+    if (address >= 0x30 && address <= 0xAF)
+        return tables.RegisterTable[RegisterIndexOf(address)].RegisterName.trimmed();
+    for (int i = MonitorTableT::first; i <= MonitorTableT::last; ++i) {
+        const RegisterRecord& r = tables.MonitorTable[i];
+        if (r.ReadFrame.size() >= 4 && int(HexToNumber(r.ReadFrame.mid(2, 2))) == address)
+            return r.RegisterName.trimmed();
+    }
+    return {};
+}
+
+void writeOut(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+Runner::Runner(Invocation invocation, QObject* parent)
+    : QObject(parent), m_inv(std::move(invocation)) {
+    m_started.start();
+}
+
+Runner::~Runner() = default;
+
+void Runner::start() {
+    using Command = void (Runner::*)();
+    static const QList<std::pair<QString, Command>> table = {
+        {QStringLiteral("ports"), &Runner::ports},
+        {QStringLiteral("info"), &Runner::info},
+        {QStringLiteral("get"), &Runner::get},
+        {QStringLiteral("set"), &Runner::set},
+        {QStringLiteral("read-all"), &Runner::readAllCommand},
+        {QStringLiteral("write-all"), &Runner::writeAllCommand},
+        {QStringLiteral("compare"), &Runner::compare},
+        {QStringLiteral("monitor"), &Runner::monitor},
+        {QStringLiteral("alarms"), &Runner::alarms},
+    };
+    for (const auto& [name, command] : table)
+        if (name == m_inv.command) {
+            (this->*command)();
+            return;
+        }
+    finish(Exit::Usage, QStringLiteral("unknown command %1").arg(m_inv.command));
+}
+
+// ---- plumbing ---------------------------------------------------------
+
+void Runner::finish(int code, const QString& message) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_progressShown)
+        std::fputs("\n", stderr);
+    if (!message.isEmpty())
+        std::fprintf(stderr, "qxctl: %s\n", qPrintable(message));
+    if (m_core)
+        m_core->closePort();
+    QCoreApplication::exit(code);
+}
+
+void Runner::say(const QString& text) {
+    if (!m_inv.quiet)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void Runner::print(const QString& text) {
+    writeOut((text + QLatin1Char('\n')).toUtf8());
+}
+
+void Runner::showProgress(int done) {
+    if (m_inv.quiet || !isatty(STDERR_FILENO))
+        return;
+    constexpr int kWidth = 32;
+    const int filled = done * kWidth / kRegisters;
+    std::fprintf(stderr, "\r[%s%s] %3d/%d  %.1f s", QByteArray(filled, '#').constData(),
+                 QByteArray(kWidth - filled, '.').constData(), done, kRegisters,
+                 double(m_started.elapsed()) / 1000.0);
+    m_progressShown = true;
+}
+
+void Runner::when(std::function<bool()> condition, std::function<void()> then) {
+    auto* look = new QTimer(this);
+    look->setInterval(2);
+    connect(look, &QTimer::timeout, this, [this, look, condition, then] {
+        if (m_finished) {
+            look->deleteLater();
+            return;
+        }
+        if (!condition())
+            return;
+        look->stop();
+        look->deleteLater();
+        then();
+    });
+    look->start();
+}
+
+// The same trace file as the window's --trace: one line per frame sent and
+// piece received, with a millisecond time stamp and the direction.
+bool Runner::startTrace() {
+    if (m_inv.trace.isEmpty())
+        return true;
+    m_trace = std::make_unique<TraceFile>(m_core->session());
+    if (m_trace->open(m_inv.trace))
+        return true;
+    finish(Exit::Usage, QStringLiteral("cannot write the trace file %1: %2")
+                            .arg(m_inv.trace, m_trace->errorString()));
+    return false;
+}
+
+// Opens the port (or the simulated drive on its pseudo-terminal) and starts
+// the link; false after finishing with the reason.
+bool Runner::openDrive() {
+    QString device = m_inv.port;
+    if (m_inv.simulate) {
+        m_simulated = std::make_unique<sim::PtyEndpoint>();
+        if (!m_simulated->open()) {
+            finish(Exit::NoDrive, QStringLiteral("cannot start the simulated drive: %1")
+                                      .arg(m_simulated->errorString()));
+            return false;
+        }
+        device = m_simulated->slavePath();
+    }
+    m_port = std::make_unique<QtSerialPort>();
+    m_core = std::make_unique<DriveCore>(*m_port, device);
+    m_core->setSilenceLimit(m_inv.timeoutMs);
+    m_core->readAll().setFast(true);
+    m_core->writeAll().setFast(true);
+    if (!startTrace())
+        return false;
+    connect(m_core.get(), &DriveCore::silence, this, [this, device] {
+        finish(Exit::NoDrive, QStringLiteral("no reply from the drive on %1 for %2 s")
+                                  .arg(device)
+                                  .arg(m_inv.timeoutMs / 1000.0));
+    });
+    connect(m_core.get(), &DriveCore::transferProgress, this, &Runner::showProgress);
+    if (!m_core->open()) {
+        finish(Exit::NoDrive,
+               QStringLiteral("cannot open %1: %2").arg(device, m_core->failureText()));
+        return false;
+    }
+    connect(&m_core->session(), &SerialSession::selectionChanged, this, [this, device](int open) {
+        if (open == 0)
+            finish(Exit::NoDrive,
+                   QStringLiteral("the port %1 failed: %2")
+                       .arg(device, PortFailureReason(m_port->failure(), m_port->failureText())));
+    });
+    return true;
+}
+
+void Runner::whenLinkUp(std::function<void()> then) {
+    if (!openDrive())
+        return;
+    when([this] { return m_core->linkUp(); }, std::move(then));
+}
+
+// The strict reader, before anything is sent.
+bool Runner::checkFile(ParameterFile* file) {
+    const ParameterFileResult result = ReadParameterFile(m_inv.arguments.value(0));
+    if (!result.file) {
+        finish(Exit::BadFile, result.error);
+        return false;
+    }
+    *file = *result.file;
+    return true;
+}
+
+void Runner::readRegisters(std::function<void()> then) {
+    ReadAll& reader = m_core->readAll();
+    reader.SaveAfterReading = false;
+    connect(&reader, &Transfer::finished, this, [this, then](bool complete) {
+        if (complete) {
+            then();
+            return;
+        }
+        // The reason is told after the transfer has ended.
+        QTimer::singleShot(0, this, [this] {
+            finish(Exit::NoDrive,
+                   QStringLiteral("reading stopped: a register read differently every time "
+                                  "(noisy line)\n%1")
+                       .arg(m_core->prompter().criticalMessages().join(QLatin1Char('\n'))));
+        });
+    });
+    reader.Read_Click();
+}
+
+// ---- commands ---------------------------------------------------------
+
+void Runner::ports() {
+    QJsonArray array;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString usb =
+            info.hasVendorIdentifier() && info.hasProductIdentifier()
+                ? QStringLiteral("%1:%2").arg(hex(info.vendorIdentifier(), 4).toLower(),
+                                              hex(info.productIdentifier(), 4).toLower())
+                : QString();
+        if (m_inv.json)
+            array.append(QJsonObject{{"path", info.systemLocation()},
+                                     {"description", info.description()},
+                                     {"manufacturer", info.manufacturer()},
+                                     {"serialNumber", info.serialNumber()},
+                                     {"usb", usb}});
+        else
+            print(QStringList{info.systemLocation(), info.description(), info.manufacturer(),
+                              info.serialNumber(), usb}
+                      .join(QLatin1Char('\t')));
+    }
+    if (m_inv.json)
+        writeOut(QJsonDocument(array).toJson());
+    finish(Exit::Ok);
+}
+
+void Runner::info() {
+    whenLinkUp([this] {
+        when([this] { return m_core->statusKnown(); },
+             [this] {
+                 const QString code =
+                     m_core->tables().MonitorTable[MonitorEntry::CurrentAlarm].ValueText;
+                 const QString alarm = AlarmText(code.toInt()).value_or(QString());
+                 if (m_inv.json) {
+                     writeOut(QJsonDocument(QJsonObject{{"link", "connected"},
+                                                        {"version", m_core->panelText(4)},
+                                                        {"mode", m_core->panelText(3)},
+                                                        {"alarmCode", code.toInt()},
+                                                        {"alarm", alarm}})
+                                  .toJson());
+                 } else {
+                     print(QStringLiteral("link:     connected (%1)").arg(m_core->device()));
+                     print(QStringLiteral("version:  %1").arg(m_core->panelText(4)));
+                     print(QStringLiteral("mode:     %1").arg(m_core->panelText(3)));
+                     print(QStringLiteral("alarm:    %1 %2").arg(code, alarm));
+                 }
+                 finish(Exit::Ok);
+             });
+    });
+}
+
+void Runner::readAllCommand() {
+    const QString path = m_inv.arguments.value(0);
+    whenLinkUp([this, path] {
+        readRegisters([this, path] {
+            const QByteArray contents = m_core->readAll().FileContents(path);
+            if (path == QLatin1String("-")) {
+                writeOut(contents);
+            } else if (const auto error = WriteParameterFile(path, contents)) {
+                finish(Exit::BadFile, QStringLiteral("cannot save %1: %2").arg(path, *error));
+                return;
+            }
+            finish(Exit::Ok);
+        });
+    });
+}
+
+void Runner::compare() {
+    ParameterFile file;
+    if (!checkFile(&file))
+        return;
+    whenLinkUp([this, file] {
+        readRegisters([this, file] {
+            const RegisterTables& tables = m_core->tables();
+            QJsonArray array;
+            int differences = 0;
+            for (int i = 1; i <= kRegisters; ++i) {
+                const RegisterRecord& r = tables.RegisterTable[i];
+                const QString fileValue = file.FileValues[i].toUpper();
+                if (r.ValueText.toUpper() == fileValue)
+                    continue;
+                ++differences;
+                if (m_inv.json)
+                    array.append(QJsonObject{{"address", r.AddressText.trimmed()},
+                                             {"name", r.RegisterName.trimmed()},
+                                             {"file", fileValue},
+                                             {"drive", r.ValueText.toUpper()}});
+                else
+                    print(QStringLiteral("%1  %2  file %3  drive %4")
+                              .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(), fileValue,
+                                   r.ValueText.toUpper()));
+            }
+            if (m_inv.json)
+                writeOut(QJsonDocument(array).toJson());
+            finish(differences == 0 ? Exit::Ok : Exit::Differences);
+        });
+    });
+}
+
+void Runner::writeAllCommand() {
+    ParameterFile file;
+    if (!checkFile(&file))
+        return;
+    whenLinkUp([this, file] {
+        if (!m_inv.onlyChanged) {
+            writeFile(file, {});
+            return;
+        }
+        readRegisters([this, file] {
+            QList<int> changed;
+            for (int i = 1; i <= kRegisters; ++i)
+                if (m_core->tables().RegisterTable[i].ValueText.toUpper() !=
+                    file.FileValues[i].toUpper())
+                    changed << i;
+            if (changed.isEmpty()) {
+                say(QStringLiteral("the drive already holds the file's values"));
+                finish(Exit::Ok);
+                return;
+            }
+            writeFile(file, changed);
+        });
+    });
+}
+
+void Runner::writeFile(const ParameterFile& file, const QList<int>& entries) {
+    WriteAll& writer = m_core->writeAll();
+    writer.VerifyAfterWriting = m_inv.verify;
+    // Registers that read back differently are written once more, then reported.
+    m_core->prompter().setConfirmations(1);
+    connect(&writer, &Transfer::finished, this, [this, entries](bool complete) {
+        WriteAll& w = m_core->writeAll();
+        if (!w.Mismatches.isEmpty()) {
+            QString list;
+            for (int entry : w.Mismatches) {
+                const RegisterRecord& r = m_core->tables().RegisterTable[entry];
+                list += QStringLiteral("\n  %1  %2  file %3  drive %4")
+                            .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(),
+                                 w.File.FileValues[entry].toUpper(), w.ReadBack(entry));
+            }
+            finish(Exit::VerifyFailed,
+                   QStringLiteral("verification failed: %1 register(s) differ from the file:%2")
+                       .arg(w.Mismatches.size())
+                       .arg(list));
+            return;
+        }
+        if (!complete) {
+            finish(Exit::NoDrive, QStringLiteral("writing stopped"));
+            return;
+        }
+        say(QStringLiteral("wrote %1 register(s)%2")
+                .arg(entries.isEmpty() ? kRegisters : int(entries.size()))
+                .arg(m_inv.verify ? QStringLiteral(", verified") : QString()));
+        finish(Exit::Ok);
+    });
+    writer.WriteFile(file, entries);
+}
+
+void Runner::get() {
+    QList<int> addresses;
+    for (const QString& text : m_inv.arguments) {
+        const int address = parseAddress(text);
+        if (address < 0) {
+            finish(Exit::Usage, QStringLiteral("not a register address: %1").arg(text));
+            return;
+        }
+        const AddressClass cls = AddressClassOf(address);
+        if (cls != AddressClass::Readable && cls != AddressClass::LongReadable) {
+            finish(Exit::Usage, QStringLiteral("register %1 cannot be read: %2")
+                                    .arg(hex(address, 2), AddressWarning(address)));
+            return;
+        }
+        addresses << address;
+    }
+    whenLinkUp([this, addresses] {
+        auto results = std::make_shared<QJsonArray>();
+        auto next = std::make_shared<std::function<void(int)>>();
+        *next = [this, addresses, results, next](int index) {
+            if (index == addresses.size()) {
+                if (m_inv.json)
+                    writeOut(QJsonDocument(*results).toJson());
+                finish(Exit::Ok);
+                return;
+            }
+            const int address = addresses.at(index);
+            m_core->setDirectText(2, hex(address, 2));
+            m_core->setDirectText(3, QString());
+            m_core->direct().AddressEnter();
+            when(
+                [this] {
+                    return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
+                },
+                [this, address, index, results, next] {
+                    // The pairs are always read whole; without --long only the
+                    // first register's word is shown.
+                    qint64 value = qint64(HexToNumber(m_core->directText(3)));
+                    const bool wide =
+                        m_inv.longRead && AddressClassOf(address) == AddressClass::LongReadable;
+                    if (!wide)
+                        value &= 0xFFFF;
+                    const qint64 signedValue = wide ? qint64(SignedLong(double(value)))
+                                                    : qint64(SignedWord(double(value)));
+                    const QString name = registerName(m_core->tables(), address);
+                    if (m_inv.json)
+                        results->append(QJsonObject{{"address", hex(address, 2)},
+                                                    {"name", name},
+                                                    {"hex", hex(value, wide ? 8 : 4)},
+                                                    {"decimal", signedValue}});
+                    else
+                        print(QStringLiteral("%1\t%2\t%3\t%4")
+                                  .arg(hex(address, 2), name, hex(value, wide ? 8 : 4))
+                                  .arg(signedValue));
+                    (*next)(index + 1);
+                });
+        };
+        (*next)(0);
+    });
+}
+
+void Runner::set() {
+    struct Assignment {
+        int address;
+        int word;
+    };
+    QList<Assignment> assignments;
+    for (const QString& text : m_inv.arguments) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        const int address = eq > 0 ? parseAddress(text.left(eq)) : -1;
+        bool ok = false;
+        const QString valueText = text.mid(eq + 1);
+        const int value = m_inv.decimal ? valueText.toInt(&ok) : valueText.toInt(&ok, 16);
+        const bool inRange =
+            m_inv.decimal ? value >= -32768 && value <= 32767 : value >= 0 && value <= 0xFFFF;
+        if (address < 0 || !ok || !inRange) {
+            finish(Exit::Usage, QStringLiteral("expected ADDR=VALUE with a %1 value, got %2")
+                                    .arg(m_inv.decimal ? QStringLiteral("decimal -32768..32767")
+                                                       : QStringLiteral("hexadecimal 0..FFFF"),
+                                         text));
+            return;
+        }
+        const AddressClass cls = AddressClassOf(address);
+        const bool writable = cls == AddressClass::Readable || cls == AddressClass::LongReadable ||
+                              cls == AddressClass::WriteOnly;
+        if (IsReadOnlyAddress(address) || !writable) {
+            finish(Exit::Usage,
+                   QStringLiteral("register %1 cannot be written: %2")
+                       .arg(hex(address, 2), IsReadOnlyAddress(address)
+                                                 ? QStringLiteral("此為唯讀位址,不可更改！")
+                                                 : AddressWarning(address)));
+            return;
+        }
+        assignments << Assignment{address, value < 0 ? value + 65536 : value};
+    }
+    whenLinkUp([this, assignments] {
+        auto next = std::make_shared<std::function<void(int)>>();
+        *next = [this, assignments, next](int index) {
+            if (index == assignments.size()) {
+                finish(Exit::Ok);
+                return;
+            }
+            const Assignment a = assignments.at(index);
+            DirectAccess& direct = m_core->direct();
+            m_core->setDirectText(2, hex(a.address, 2));
+            m_core->setDirectText(3, hex(a.word, 4));
+            direct.HexEnter();
+            if (AddressClassOf(a.address) == AddressClass::WriteOnly) {
+                say(QStringLiteral("%1 written (write-only: not read back)")
+                        .arg(hex(a.address, 2)));
+                when([this] { return m_core->engine().lineFree(); },
+                     [next, index] { (*next)(index + 1); });
+                return;
+            }
+            m_core->setDirectText(3, QString());
+            direct.AddressEnter();
+            when(
+                [this] {
+                    return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
+                },
+                [this, a, index, next] {
+                    const int back = int(qint64(HexToNumber(m_core->directText(3))) & 0xFFFF);
+                    if (back != a.word) {
+                        finish(Exit::VerifyFailed,
+                               QStringLiteral("register %1 (%2) reads back %3, not %4")
+                                   .arg(hex(a.address, 2),
+                                        registerName(m_core->tables(), a.address), hex(back, 4),
+                                        hex(a.word, 4)));
+                        return;
+                    }
+                    say(QStringLiteral("%1 = %2").arg(hex(a.address, 2), hex(a.word, 4)));
+                    (*next)(index + 1);
+                });
+        };
+        (*next)(0);
+    });
+}
+
+void Runner::monitor() {
+    std::signal(SIGINT, onInterrupt);
+    whenLinkUp([this] {
+        for (int channel : m_inv.channels)
+            if (m_core->selection()(channel + 1) == 0)
+                m_core->selection().Check1_Click(channel + 1);
+        m_core->setTab(0);
+        const QString separator = m_inv.csv ? QStringLiteral(",") : QStringLiteral("\t");
+        QStringList header{QStringLiteral("time")};
+        for (int channel : m_inv.channels)
+            header << QString::fromUtf8(Channel(channel).caption);
+        print(header.join(separator));
+        auto rounds = std::make_shared<int>(0);
+        connect(m_core.get(), &DriveCore::monitorRound, this, [this, separator, rounds] {
+            QStringList row{QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
+            for (int channel : m_inv.channels)
+                row << m_core->channelText(channel);
+            print(row.join(separator));
+            if (m_inv.count > 0 && ++*rounds >= m_inv.count)
+                finish(Exit::Ok);
+        });
+        if (m_inv.durationMs > 0)
+            QTimer::singleShot(m_inv.durationMs, this, [this] { finish(Exit::Ok); });
+        when([] { return g_interrupted != 0; }, [this] { finish(Exit::Ok); });
+    });
+}
+
+void Runner::alarms() {
+    whenLinkUp([this] {
+        if (m_inv.clear)
+            m_core->alarms().Command2_Click();
+        m_core->alarms().Alarm_State_Click();
+        when([this] { return m_core->historyShown(); }, [this] { printAlarms(); });
+    });
+}
+
+void Runner::printAlarms() {
+    QJsonArray array;
+    for (int slot = 1; slot <= 10; ++slot) {
+        const int code = m_core->alarms().AlarmHistorySlots[static_cast<std::size_t>(slot)];
+        const QString text = AlarmText(code).value_or(QString());
+        if (m_inv.json)
+            array.append(QJsonObject{{"entry", slot}, {"code", code}, {"text", text}});
+        else
+            print(QStringLiteral("%1\t%2\t%3").arg(slot).arg(code).arg(text));
+    }
+    if (m_inv.json)
+        writeOut(QJsonDocument(array).toJson());
+    finish(Exit::Ok);
+}
