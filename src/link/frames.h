@@ -22,16 +22,30 @@ QString ReadFrameFor(int address);
 QString LongReadFrameFor(int address);
 QString WriteFrameFor(int address, int word);
 
-// Reply shapes as they stand in the receive buffer.
+// Reply shapes as they stand in the receive buffer; the value digits must be
+// hexadecimal digits (either case).
 //  read reply:       "%" + 4 hex digits + 2 characters (7 in all)
-//  32-bit reply:     "%" + 8 hex digits + 2 characters (11 in all), and its
-//                    8th character is not "%" (that means two short replies ran together)
+//  32-bit reply:     "%" + 8 hex digits + 2 characters (11 in all); an 8th
+//                    character "%" means two short replies ran together
 //  acknowledgement:  exactly "%"
 bool IsReadReply(const QString& buffer);
 bool IsLongReadReply(const QString& buffer);
 bool IsWriteAck(const QString& buffer);
 // Starts with "%" but is shorter than a read reply: possibly still arriving.
 bool IsPartialReply(const QString& buffer);
+
+// Tells a reply still arriving from one that stopped short (a lost character
+// or a garbled "%"): a partial reply that has not grown since the last look
+// will never be completed, and waiting for it would stall the sequence.
+class ArrivingReply {
+public:
+    // True while the buffer is a partial reply that is new or has grown since
+    // the last call.
+    bool stillArriving(const QString& buffer);
+
+private:
+    QString m_seen;
+};
 
 // The payload of a read reply (characters 2 to 5) and of a 32-bit reply (2 to 9).
 QString ReadReplyPayload(const QString& buffer);

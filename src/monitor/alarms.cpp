@@ -74,7 +74,7 @@ void AlarmHistory::Timer4_Timer() {
         buffer.clear();
         return;
     }
-    if (IsPartialReply(buffer))
+    if (m_arriving.stillArriving(buffer))
         return;
     buffer.clear();
     m_session.send(m_tables.RegisterTable[HistoryIndex].ReadFrame);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frames.h"
 #include "linestate.h"
 #include "registertables.h"
 
@@ -56,4 +57,5 @@ private:
     AlarmView& m_view;
     int HistoryIndex = 81;
     int HistorySlot = 1;
+    ArrivingReply m_arriving;
 };

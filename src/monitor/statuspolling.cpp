@@ -181,8 +181,11 @@ void StatusPolling::ShowAlarm(const QString& codeText) {
 void StatusPolling::monitorSection() {
     const QString& buffer = m_line.ReceiveBuffer;
     const int channel = m_line.CurrentEntry;
-    const bool usable =
-        buffer.startsWith(QLatin1Char('%')) && (buffer.size() == 7 || buffer.size() == 11);
+    // Two short replies run together are passed over like a reply; a garbled
+    // value is asked for again.
+    const bool runTogether = buffer.size() == 11 && buffer.startsWith(QLatin1Char('%')) &&
+                             buffer.at(7) == QLatin1Char('%');
+    const bool usable = IsReadReply(buffer) || IsLongReadReply(buffer) || runTogether;
     if (!usable) {
         clearAndSend(channelRequest(channel));
         return;
@@ -217,7 +220,7 @@ void StatusPolling::signalSection() {
         return;
     }
     // Only here is a short "%" reply kept to await its remainder.
-    if (IsPartialReply(buffer))
+    if (m_arriving.stillArriving(buffer))
         return;
     if (!IsReadReply(buffer)) {
         clearAndSend(frame);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frames.h"
 #include "linestate.h"
 #include "registertables.h"
 
@@ -84,4 +85,5 @@ private:
     StatusView& m_view;
     std::function<void()> m_pageSection;
     std::function<void()> m_directSection;
+    ArrivingReply m_arriving;
 };

@@ -205,7 +205,7 @@ void DirectAccess::DirectReplyStep() {
         return;
     }
     const bool reply = buffer.startsWith(QLatin1Char('%'));
-    if (reply && buffer.size() == 7) {
+    if (IsReadReply(buffer)) {
         if (isShown(AddressClassOf(address()))) {
             const QString digits = ReadReplyPayload(buffer);
             m_view.setDirectText(HexBox, digits);

@@ -95,7 +95,7 @@ void ReadAll::Timer3_Timer() {
         return;
     }
     // A reply still arriving is awaited; anything else is asked for again.
-    if (IsPartialReply(buffer))
+    if (m_arriving.stillArriving(buffer))
         return;
     if (!IsReadReply(buffer)) {
         buffer.clear();

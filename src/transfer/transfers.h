@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frames.h"
 #include "linestate.h"
 #include "parameterfile.h"
 #include "registertables.h"
@@ -82,6 +83,8 @@ public:
 private:
     QString listLineOf(int entry) const override;
     void SaveParameterFile();
+
+    ArrivingReply m_arriving;
 };
 
 // A parameter file's 128 values written to the drive one by one, each

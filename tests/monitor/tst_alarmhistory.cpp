@@ -78,6 +78,9 @@ void AlarmHistoryTest::silentDriveKeepsAskingAndNeverShowsTheWindow() {
     // A reply still arriving is awaited; one that is too long is thrown away.
     rig->line.ReceiveBuffer = QStringLiteral("%0B");
     QCOMPARE(rig->tick4(), QStringList{});
+    // ... but one that has stopped short is asked for again.
+    QCOMPARE(rig->tick4(), QStringList{"R580EF"});
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
     rig->line.ReceiveBuffer = QStringLiteral("%0B01xx%");
     QCOMPARE(rig->tick4(), QStringList{"R580EF"});
     QCOMPARE(rig->alarmWindowShown, 0);

@@ -25,6 +25,8 @@ private slots:
     void signalWords_data();
     void signalWords();
     void signalReplyStillArrivingIsKept();
+    void garbledValueDigitsAreAskedForAgain_data();
+    void garbledValueDigitsAreAskedForAgain();
     void ioPageReadsBothWordsThenHandsBack();
 
 private:
@@ -218,6 +220,48 @@ void StatusPollingTest::monitorReplies() {
     QCOMPARE(rig->line.MonitorReadActive, channel != 13);
 }
 
+// A reply of the right length whose value has a character that is no
+// hexadecimal digit is line noise: each step sends its request again and
+// nothing is shown or stored.
+void StatusPollingTest::garbledValueDigitsAreAskedForAgain_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("again");
+    QTest::newRow("mode") << "mode" << "%000Gxx" << "R530EA";
+    QTest::newRow("alarm, control character") << "alarm" << "%05D\x19" "0'" << "R510E8";
+    QTest::newRow("speed channel") << "channel 0" << "%40 0xx" << "R502E9";
+    QTest::newRow("pulse channel") << "channel 11" << "%FFFFgFFFzz" << "L506E7";
+    QTest::newRow("input word") << "signals" << "%00:1xx" << "R511E9";
+}
+
+void StatusPollingTest::garbledValueDigitsAreAskedForAgain() {
+    QFETCH(QString, step);
+    QFETCH(QString, reply);
+    QFETCH(QString, again);
+    rig->driveOn = false;
+    rig->tab = 6;
+    rig->panels[2] = rig->panels[3] = QStringLiteral("before");
+    const QString alarmCode = rig->tables.MonitorTable[62].ValueText;
+    if (step == QLatin1String("mode")) {
+        rig->line.ModePollPending = true;
+    } else if (step.startsWith(QLatin1String("channel"))) {
+        atChannel(step.section(QLatin1Char(' '), 1).toInt(), reply);
+    } else if (step == QLatin1String("signals")) {
+        rig->line.PollBusy = rig->line.SignalReadActive = true;
+        rig->line.CurrentEntry = 63;
+        rig->line.LastEntry = 64;
+    }
+    rig->line.ReceiveBuffer = reply;
+    const int entry = rig->line.CurrentEntry;
+    QCOMPARE(rig->tick1(), QStringList{again});
+    QCOMPARE(rig->panels.value(2), QStringLiteral("before"));
+    QCOMPARE(rig->panels.value(3), QStringLiteral("before"));
+    QCOMPARE(rig->tables.MonitorTable[62].ValueText, alarmCode);
+    QVERIFY(rig->values.isEmpty());
+    QVERIFY(rig->signalCaptions.isEmpty());
+    QCOMPARE(rig->line.CurrentEntry, entry);
+}
+
 void StatusPollingTest::unselectedChannelIsPolledButNeitherShownNorStored() {
     rig->selection.Check1_Click(1); // channel 0 off
     QCOMPARE(rig->selection(1), 0);
@@ -286,6 +330,11 @@ void StatusPollingTest::signalReplyStillArrivingIsKept() {
     rig->line.ReceiveBuffer = QStringLiteral("%00");
     QCOMPARE(rig->tick1(), QStringList{});
     QCOMPARE(rig->line.ReceiveBuffer, QStringLiteral("%00"));
+    rig->line.ReceiveBuffer = QStringLiteral("%000");
+    QCOMPARE(rig->tick1(), QStringList{});
+    // A reply that has stopped short is asked for again.
+    QCOMPARE(rig->tick1(), QStringList{"R511E9"});
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
     rig->line.ReceiveBuffer = QStringLiteral("%0001xx%");
     QCOMPARE(rig->tick1(), QStringList{"R511E9"});
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());

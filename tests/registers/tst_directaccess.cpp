@@ -124,6 +124,9 @@ void DirectAccessTest::replies_data() {
     QTest::newRow("still arriving") << "30" << "%12" << "" << "" << false;
     QTest::newRow("garbled") << "30" << "#1234xx" << "" << "" << false;
     QTest::newRow("too long") << "30" << "%1234xx%" << "" << "" << false;
+    QTest::newRow("garbled digit") << "30" << "%12G4xx" << "" << "" << false;
+    QTest::newRow("garbled 32-bit digit completes unshown")
+        << "06" << "%FFFF FFFzz" << "" << "" << true;
 }
 
 void DirectAccessTest::replies() {

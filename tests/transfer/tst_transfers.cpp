@@ -85,6 +85,7 @@ private slots:
     void notConnectedSendsNothing();
     void readAllCheckpoints();
     void readAllTakesSplitRepliesAndDropsJoinedOnes();
+    void readAllAsksAgainForAReplyThatStoppedShort();
     void readAllSavesTheFileOrNothing();
     void cancelledReadSavesNothing();
     void writeAllCheckpointsAndSkipSet();
@@ -196,6 +197,29 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     tick3(); // silence: asked again
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QCOMPARE(rig->port.written.size(), before + 3);
+    // A garbled digit is never saved: the register is asked for again.
+    rig->port.feed("%07hExx");
+    tick3();
+    QCOMPARE(rig->readAll.TransferIndex, 2);
+    QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
+}
+
+void TransfersTest::readAllAsksAgainForAReplyThatStoppedShort() {
+    rig->driveOn = false;
+    rig->readAll.Read_Click();
+    rig->port.feed("%0");
+    tick3();
+    rig->port.feed("0");
+    tick3(); // still growing: awaited
+    const qsizetype before = rig->port.written.size();
+    tick3(); // not grown since the last tick: it will not be completed
+    QCOMPARE(rig->port.written.mid(before), QByteArrayList{"R530EA"});
+    QVERIFY(rig->line.ReceiveBuffer.isEmpty());
+    rig->port.feed("%00C8xx");
+    tick3();
+    QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("00C8"));
+    QVERIFY(rig->readAll.running());
 }
 
 void TransfersTest::readAllSavesTheFileOrNothing() {
