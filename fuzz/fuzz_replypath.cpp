@@ -13,7 +13,7 @@
 // This is a thin layer over the test rig of tests/common (fake port, the
 // simulated drive's responder, recording views); the sequences are the
 // program's own classes. Input: byte 0 picks the sequence, byte 1 a detail
-// of its start, then operations (see Op).
+// of its start, then operations (see the loop at the end).
 
 #include "channels.h"
 #include "fuzzcheck.h"
@@ -306,7 +306,7 @@ struct ReplyPathRig : PollingRig, TransferView {
     bool tookSomething = false;
 };
 
-// Reads the input as operations, one byte each, the low two bits the kind.
+// Reads the input: operation bytes, and the bytes some operations take.
 class Ops {
 public:
     Ops(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
@@ -325,6 +325,14 @@ private:
     std::size_t m_pos = 0;
 };
 
+// "%", one hexadecimal digit per input byte, and two closing characters.
+QByteArray hexReply(Ops& ops, std::size_t digits) {
+    QByteArray reply = "%";
+    for (const char b : ops.bytes(digits))
+        reply += "0123456789ABCDEF"[b & 15];
+    return reply + "\r\n";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -341,25 +349,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplyPathRig rig;
     const auto sequence = Sequence(ops.byte() % int(Sequence::Count));
     rig.begin(sequence, ops.byte());
+    // Each operation is a byte: the low three bits the kind, the rest its argument.
     while (!ops.atEnd()) {
         const std::uint8_t op = ops.byte();
-        const int argument = op >> 2;
-        switch (op & 3) {
-        case 0: // a piece of 1..64 bytes arrives
+        const int argument = op >> 3;
+        switch (op & 7) {
+        case 0: // a piece of 1..32 bytes arrives
             rig.port.feed(ops.bytes(std::size_t(argument) + 1));
             break;
-        case 1: // the timers fire
-            rig.tickAll();
+        case 1: // a reply of the right shape with the digits of the next 4 (or 8) bytes
+            rig.port.feed(hexReply(ops, argument & 1 ? 8 : 4));
             break;
-        case 2: // the drive answers what it has not answered yet, or drops it
-            if (argument & 1)
-                rig.drive.answered = rig.port.written.size();
-            else
-                rig.answer();
+        case 2: // an acknowledgement
+            rig.port.feed("%");
             break;
-        case 3: // a silent stretch of 1..64 ticks
+        case 3: // the drive answers what it has not answered yet
+            rig.answer();
+            break;
+        case 4: // the drive drops what it has not answered yet
+            rig.drive.answered = rig.port.written.size();
+            break;
+        case 5: // a silent stretch of 1..32 ticks
             for (int i = 0; i <= argument; ++i)
                 rig.tickAll();
+            break;
+        default: // the timers fire
+            rig.tickAll();
             break;
         }
         rig.checkOwnership();
