@@ -40,16 +40,30 @@ QString LongReadFrameFor(int address) {
 }
 
 QString WriteFrameFor(int address, int word) {
-    return FrameChecksum(QStringLiteral("W5") + hexDigits(address, 2) + hexDigits(word & 0xFFFF, 4));
+    return FrameChecksum(QStringLiteral("W5") + hexDigits(address, 2) +
+                         hexDigits(word & 0xFFFF, 4));
+}
+
+// A value is carried in hexadecimal digits; any other character where the
+// value stands is line noise, and taking it would store a value nobody sent.
+static bool isValueReply(const QString& buffer, qsizetype digits) {
+    if (buffer.size() != digits + 3 || !buffer.startsWith(QLatin1Char('%')))
+        return false;
+    for (qsizetype i = 1; i <= digits; ++i) {
+        const char16_t c = buffer.at(i).toUpper().unicode();
+        if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'F'))
+            return false;
+    }
+    return true;
 }
 
 bool IsReadReply(const QString& buffer) {
-    return buffer.size() == 7 && buffer.startsWith(QLatin1Char('%'));
+    return isValueReply(buffer, 4);
 }
 
+// An 8th character "%" (two short replies run together) is no digit either.
 bool IsLongReadReply(const QString& buffer) {
-    return buffer.size() == 11 && buffer.startsWith(QLatin1Char('%')) &&
-           buffer.at(7) != QLatin1Char('%');
+    return isValueReply(buffer, 8);
 }
 
 bool IsWriteAck(const QString& buffer) {

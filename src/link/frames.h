@@ -22,10 +22,11 @@ QString ReadFrameFor(int address);
 QString LongReadFrameFor(int address);
 QString WriteFrameFor(int address, int word);
 
-// Reply shapes as they stand in the receive buffer.
+// Reply shapes as they stand in the receive buffer; the value digits must be
+// hexadecimal digits (either case).
 //  read reply:       "%" + 4 hex digits + 2 characters (7 in all)
-//  32-bit reply:     "%" + 8 hex digits + 2 characters (11 in all), and its
-//                    8th character is not "%" (that means two short replies ran together)
+//  32-bit reply:     "%" + 8 hex digits + 2 characters (11 in all); an 8th
+//                    character "%" means two short replies ran together
 //  acknowledgement:  exactly "%"
 bool IsReadReply(const QString& buffer);
 bool IsLongReadReply(const QString& buffer);

@@ -53,7 +53,7 @@ QString FormatTwoDecimals(double value) {
 ChannelReading ReadChannel(int channel, const QString& buffer) {
     ChannelReading reading;
     double raw = 0;
-    if (buffer.size() == 7)
+    if (IsReadReply(buffer))
         raw = SignedWord(HexToNumber(ReadReplyPayload(buffer)));
     else if (IsLongReadReply(buffer))
         raw = SignedLong(HexToNumber(LongReplyPayload(buffer)));

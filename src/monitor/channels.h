@@ -32,5 +32,5 @@ struct ChannelReading {
     double value = 0;
 };
 
-// buffer is a "%" reply of 7 or 11 characters.
+// buffer is a "%" reply of 7 or 11 characters; only a read or 32-bit reply decodes.
 ChannelReading ReadChannel(int channel, const QString& buffer);

@@ -28,12 +28,16 @@ QString problem(const QString& path, int line, const QString& what) {
         .arg(path, where, what);
 }
 
+// ASCII digits only: a digit of another script would turn into "?" in the
+// write frame.
 bool isHexWord(const QString& text) {
     if (text.size() != 4)
         return false;
-    for (QChar c : text)
-        if (!c.isDigit() && !(c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
+    for (QChar c : text) {
+        const char16_t u = c.toUpper().unicode();
+        if (!(u >= u'0' && u <= u'9') && !(u >= u'A' && u <= u'F'))
             return false;
+    }
     return true;
 }
 

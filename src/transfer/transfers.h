@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frames.h"
 #include "linestate.h"
 #include "parameterfile.h"
 #include "registertables.h"

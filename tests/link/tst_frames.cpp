@@ -101,6 +101,12 @@ void FramesTest::replyShapes_data() {
     QTest::newRow("wrong first character") << "#05DCxx" << false << false << false << false;
     QTest::newRow("read reply with extra") << "%05DCxx%" << false << false << false << false;
     QTest::newRow("two read replies") << "%05DCxx%05DCxx" << false << false << false << false;
+    // Where the value stands only hexadecimal digits count; a garbled digit is no value.
+    QTest::newRow("lower-case digits") << "%05dcxx" << true << false << false << false;
+    QTest::newRow("control character in the value")
+        << "%05D\x19" "0'" << false << false << false << false;
+    QTest::newRow("letter beyond F in the value") << "%07hExx" << false << false << false << false;
+    QTest::newRow("space in a 32-bit value") << "%0001 000zz" << false << false << false << false;
 }
 
 void FramesTest::replyShapes() {

@@ -40,6 +40,9 @@ void LineEngineTest::judging_data() {
                                  << false;
     QTest::newRow("acknowledgement") << "W5300001B0" << QByteArrayList{"%"} << "%" << false;
     QTest::newRow("digit not hexadecimal") << "R530EA" << QByteArrayList{"%07hExx"} << "" << true;
+    // Found by fuzzing: a control character in the value of an alarm reply.
+    QTest::newRow("control character in the value")
+        << "R510E8" << QByteArrayList{"%05D\x19" "0'"} << "" << true;
     QTest::newRow("two replies in eleven")
         << "L506E7" << QByteArrayList{"%0001xx%000"} << "" << true;
     QTest::newRow("short reply to a 32-bit read")

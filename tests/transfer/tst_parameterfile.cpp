@@ -107,7 +107,7 @@ void ParameterFileTest::malformedFilesAreRefused_data() {
     QTest::addColumn<QString>("what");
     const QStringList good = dataLines();
     const auto file = [](QStringList lines) {
-        return (QStringList{QStringLiteral(";   header")} + lines).join(QStringLiteral("\r\n")).toLatin1();
+        return (QStringList{QStringLiteral(";   header")} + lines).join(QStringLiteral("\r\n")).toUtf8();
     };
     QStringList lines = good;
     QTest::newRow("no data line") << QByteArray(";header\r\nnothing\r\n") << 0 << ".DATA.W";
@@ -120,6 +120,10 @@ void ParameterFileTest::malformedFilesAreRefused_data() {
     lines = good;
     lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'00G2"));
     QTest::newRow("value not hexadecimal") << file(lines) << 4 << "00G2";
+    lines = good;
+    // A digit of another script is no hexadecimal digit: the write frame could not carry it.
+    lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'00\u0663" "2"));
+    QTest::newRow("value with an Arabic-Indic digit") << file(lines) << 4 << "00\u0663" "2";
     lines = good;
     lines[2].replace(QStringLiteral("H'0002"), QStringLiteral("H'2  "));
     QTest::newRow("short value") << file(lines) << 4 << "十六進位";
