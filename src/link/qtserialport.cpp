@@ -1,5 +1,29 @@
 #include "qtserialport.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+
+QString LockPathOf(const QString& device) {
+    return QStringLiteral("/var/lock/LCK..") + QFileInfo(device).fileName();
+}
+
+bool LockOwnerAlive(const QString& lockPath) {
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const qint64 pid = lock.read(64).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    // Signal 0 only asks whether the process exists; EPERM means it does,
+    // under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent) {
     connect(&m_port, &QSerialPort::readyRead, this, &QtSerialPort::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialPort::onError);
@@ -57,8 +81,12 @@ void QtSerialPort::remember(QSerialPort::SerialPortError error) {
     case QSerialPort::PermissionError:
         // Qt reports a port held by another program as a permission error too;
         // its own text tells the two apart.
+        // A lock is only "in use" while its owner lives; a stale one that Qt
+        // could not remove is a permission matter of the lock folder.
         m_failure = m_port.errorString().contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
-                            m_port.errorString().contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                            (m_port.errorString().contains(QLatin1String("lock"),
+                                                           Qt::CaseInsensitive) &&
+                             LockOwnerAlive(LockPathOf(m_port.portName())))
                         ? Failure::Busy
                         : Failure::PermissionDenied;
         break;

@@ -4,6 +4,13 @@
 
 #include <QSerialPort>
 
+// Whether the lock file of a serial device (UUCP style, "LCK..ttyS0" holding
+// the owner's process id) belongs to a process that is still running. A lock
+// left by a program that was killed does not mean the port is in use.
+bool LockOwnerAlive(const QString& lockPath);
+// The lock file path for a device, e.g. /var/lock/LCK..ttyUSB0.
+QString LockPathOf(const QString& device);
+
 // The production serial line.
 class QtSerialPort : public SerialPort {
     Q_OBJECT

@@ -1,9 +1,12 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
 #include "frames.h"
+#include "qtserialport.h"
 #include "serialsession.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -14,6 +17,7 @@ class SerialSessionTest : public QObject {
 private slots:
     void init();
     void cleanup();
+    void staleLockIsNotAPortInUse();
 
     void startsOnNothingAndOpensChosenDevice();
     void choosingTheOpenPortAgainDoesNothing();
@@ -237,4 +241,34 @@ void SerialSessionTest::aSenderLearnsThatNoPortIsOpen() {
 }
 
 QTEST_GUILESS_MAIN(SerialSessionTest)
+// A program killed with its port open leaves its lock file behind; only a
+// lock whose owner still runs means the port is in use.
+void SerialSessionTest::staleLockIsNotAPortInUse() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto lockWith = [&dir](const QByteArray& contents) {
+        const QString path = dir.filePath(QStringLiteral("LCK..ttyUSB0"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write(contents);
+        return path;
+    };
+    QProcess killed;
+    killed.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(killed.waitForStarted());
+    const QByteArray deadPid = QByteArray::number(killed.processId());
+    QVERIFY(deadPid.toLongLong() > 0);
+    QVERIFY(LockOwnerAlive(lockWith(deadPid)));
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+
+    QVERIFY(LockOwnerAlive(lockWith(QByteArray::number(QCoreApplication::applicationPid()))));
+    QVERIFY(LockOwnerAlive(lockWith("      " + QByteArray::number(QCoreApplication::applicationPid()) + "\n")));
+    QVERIFY(!LockOwnerAlive(lockWith(deadPid.rightJustified(10) + "\n")));
+    QVERIFY(!LockOwnerAlive(lockWith("garbage\n")));
+    QVERIFY(!LockOwnerAlive(dir.filePath(QStringLiteral("LCK..none"))));
+    QCOMPARE(LockPathOf(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/var/lock/LCK..ttyUSB0"));
+}
+
 #include "tst_serialsession.moc"
