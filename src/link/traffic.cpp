@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 QString DirectionText(TrafficEntry::Direction direction) {
-    return direction == TrafficEntry::Direction::Sent
-               ? QCoreApplication::translate("Traffic", "送出")
-               : QCoreApplication::translate("Traffic", "接收");
+    return QString::fromUtf8(direction == TrafficEntry::Direction::Sent
+                                 ? QT_TRANSLATE_NOOP("Traffic", "送出")
+                                 : QT_TRANSLATE_NOOP("Traffic", "接收"));
 }
 
 QString EscapedBytes(const QByteArray& bytes) {

@@ -15,7 +15,9 @@ struct TrafficEntry {
     QByteArray bytes;
 };
 
-// "送出" or "接收", in the interface language.
+// "送出" or "接收", whatever the interface language: a trace file reads the
+// same from the window and from qxctl. A window shows it translated, through
+// QCoreApplication::translate("Traffic", ...).
 QString DirectionText(TrafficEntry::Direction direction);
 // The bytes as text: printable ASCII as it is, everything else escaped as
 // \xHH (a carriage return reads \x0D), and a backslash doubled.

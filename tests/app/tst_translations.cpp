@@ -1,6 +1,7 @@
 #include "language.h"
 #include "parameterfile.h"
 #include "registertables.h"
+#include "traffic.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +65,7 @@ private slots:
     void languageFollowsTheLocaleUnlessChosen();
     void standardButtonsFollowTheLanguage();
     void parameterFileIsTheSameInBothLanguages();
+    void traceWordsAreTheSameInBothLanguages();
 };
 
 void TranslationsTest::everyTextIsTranslatedWithItsPlaceholders() {
@@ -161,6 +163,19 @@ void TranslationsTest::parameterFileIsTheSameInBothLanguages() {
     QVERIFY2(read.file, qPrintable(read.error));
     QVERIFY(translations.use(Language::Chinese));
     QVERIFY(ParseParameterFile(path, chinese).file);
+}
+
+// A trace written by the English window reads like one written by qxctl,
+// while a window can still show the direction in English.
+void TranslationsTest::traceWordsAreTheSameInBothLanguages() {
+    Translations translations;
+    QVERIFY(translations.use(Language::English));
+    const QString sent = DirectionText(TrafficEntry::Direction::Sent);
+    QCOMPARE(sent, QStringLiteral("送出"));
+    QCOMPARE(DirectionText(TrafficEntry::Direction::Received), QStringLiteral("接收"));
+    QCOMPARE(QCoreApplication::translate("Traffic", sent.toUtf8().constData()),
+             QStringLiteral("Sent"));
+    QVERIFY(translations.use(Language::Chinese));
 }
 
 QTEST_GUILESS_MAIN(TranslationsTest)
