@@ -1,7 +1,8 @@
 // Arbitrary pieces of bytes arriving on the drive line while a sequence
-// waits for its reply. Promises checked after every step:
+// waits for its reply. Promises checked after every step (a timer tick, a
+// piece arriving, the clock moving on):
 //  - a sequence takes a value (shows it, stores it, or moves on to its next
-//    request) only from a buffer that holds a reply of the shape it asked
+//    request) only from a reply the port delivered in the shape it asked
 //    for, with hexadecimal digits where the value is, and the value taken is
 //    that reply's;
 //  - the flags that say who owns the line agree with the timers that run:
@@ -10,19 +11,22 @@
 //  - after the garbage, a drive that answers properly gets the sequence
 //    moving again.
 //
-// This is a thin layer over the test rig of tests/common (fake port, the
-// simulated drive's responder, recording views); the sequences are the
-// program's own classes. Input: byte 0 picks the sequence, byte 1 a detail
-// of its start, then operations (see the loop at the end).
+// This is a thin layer over the test rig of tests/common (fake port, line
+// engine on a hand-moved clock, the simulated drive's responder, recording
+// views); the sequences are the program's own classes. Input: byte 0 picks
+// the sequence, byte 1 a detail of its start, then operations (see the loop
+// at the end).
 
 #include "channels.h"
 #include "fuzzcheck.h"
+#include "parameterfile.h"
 #include "pollingrig.h"
 #include "transfers.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,10 +35,11 @@ namespace {
 const char* const kTarget = "replypath";
 
 enum Shape : unsigned { ReadShape = 1, LongShape = 2, AckShape = 4 };
-// The monitor round takes a 7- or 11-character reply for any channel, and
-// the direct read a 7-character one for a 32-bit read too; narrow these to the
-// request's own shape once replies are judged against the request they answer.
+// The monitor round reads some channels as 32-bit values; which ones is the
+// polling's business, so a channel value may come from either read shape.
 constexpr unsigned kEitherReadShape = ReadShape | LongShape;
+// Time between two timer ticks, as the sequences' timers run.
+constexpr int kTickMs = 20;
 
 // The oracle's own reading of the reply shapes.
 bool hasShape(const QString& buffer, unsigned shapes) {
@@ -55,6 +60,18 @@ QString printable(const QString& buffer) {
                     ? QString(c)
                     : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     return text;
+}
+
+// A received piece as the session adds it to the buffer: only spaces at its
+// ends are dropped.
+QString withoutEndSpaces(const QByteArray& piece) {
+    qsizetype first = 0;
+    qsizetype last = piece.size();
+    while (first < last && piece.at(first) == ' ')
+        ++first;
+    while (last > first && piece.at(last - 1) == ' ')
+        --last;
+    return QString::fromLatin1(piece.mid(first, last - first));
 }
 
 enum class Sequence { ReadAll, WriteAll, Monitor, Signals, Page, Direct, AlarmHistory, Count };
@@ -87,6 +104,7 @@ struct Taken {
     bool reading = false;
     int writeIndex = 0;
     bool writing = false;
+    QList<int> mismatches;
 };
 
 struct ReplyPathRig : PollingRig, TransferView {
@@ -108,31 +126,65 @@ struct ReplyPathRig : PollingRig, TransferView {
         t.reading = readAll.running();
         t.writeIndex = writeAll.TransferIndex;
         t.writing = writeAll.running();
+        t.mismatches = writeAll.Mismatches;
         return t;
     }
 
-    // Runs one timer's tick and checks what it took against the buffer it judged.
+    ReplyPathRig() {
+        // What the engine judges on each arrival is the buffer so far plus the
+        // piece with its spaces trimmed: every such text is a reply the port
+        // delivered, and a value may only come from one of them.
+        QObject::connect(&session, &SerialSession::pieceReceived, [this](const QByteArray& piece) {
+            delivered << line.ReceiveBuffer + withoutEndSpaces(piece);
+        });
+    }
+
+    // Runs one step of the program and checks what it took against the
+    // replies the port delivered: those arriving during the step, and the
+    // one already waiting in the buffer to be taken.
+    void checked(const std::function<void()>& step) {
+        delivered = QStringList{line.ReceiveBuffer};
+        const Taken before = taken();
+        claims.clear();
+        inStep = true;
+        step();
+        inStep = false;
+        claimFromTables(before, taken());
+        for (const Claim& claim : claims)
+            FUZZ_CHECK(kTarget, fromDelivered(claim),
+                       claim.what + QStringLiteral(" from none of \"%1\"")
+                                        .arg(printable(delivered.join(QStringLiteral("\", \"")))));
+        tookSomething = tookSomething || !claims.isEmpty();
+    }
+
+    bool fromDelivered(const Claim& claim) const {
+        return std::any_of(delivered.begin(), delivered.end(), [&claim](const QString& reply) {
+            return hasShape(reply, claim.shapes) &&
+                   (claim.payload.isNull() || reply.mid(1, claim.payload.size()) == claim.payload);
+        });
+    }
+
     void tickChecked(QTimer& timer, const std::function<void()>& step) {
         if (!timer.isActive())
             return;
-        const QString judged = line.ReceiveBuffer;
-        const Taken before = taken();
-        claims.clear();
-        inTick = true;
-        step();
-        inTick = false;
-        claimFromTables(before, taken());
-        for (const Claim& claim : claims) {
-            FUZZ_CHECK(kTarget, hasShape(judged, claim.shapes),
-                       claim.what + QStringLiteral(" from buffer \"%1\"").arg(printable(judged)));
-            if (!claim.payload.isNull())
-                FUZZ_CHECK(kTarget, judged.mid(1, claim.payload.size()) == claim.payload,
-                           claim.what + QStringLiteral(" \"%1\" from buffer \"%2\"")
-                                            .arg(claim.payload, printable(judged)));
-        }
-        tookSomething = tookSomething || !claims.isEmpty();
+        checked(step);
         if (&timer == &polling.Timer1)
             checkBusyHasSequence();
+    }
+
+    // The clock moves on: reply windows and quiet gaps pass, and a
+    // transfer in fast pace steps from the engine's wake-ups.
+    void advance(int ms) {
+        checked([this, ms] { clock.advanceMs(ms); });
+    }
+
+    void feed(const QByteArray& piece) {
+        checked([this, &piece] { port.feed(piece); });
+    }
+
+    // The drive answers what it has not answered yet.
+    void answerChecked() {
+        checked([this] { answer(); });
     }
 
     void claimFromTables(const Taken& before, const Taken& after) {
@@ -140,8 +192,14 @@ struct ReplyPathRig : PollingRig, TransferView {
         if (before.reading && (after.readIndex != i || !after.reading))
             claims << Claim{QStringLiteral("read-all took register %1").arg(i), ReadShape,
                             tables.RegisterTable[i].ValueText};
-        if (before.writing && after.writeIndex != before.writeIndex)
+        // Past the last entry the index only moves when a new pass starts.
+        if (before.writing && before.writeIndex <= 128 && after.writeIndex != before.writeIndex)
             claims << Claim{QStringLiteral("write-all took an acknowledgement"), AckShape, {}};
+        if (after.mismatches.size() > before.mismatches.size()) {
+            const int entry = after.mismatches.last();
+            claims << Claim{QStringLiteral("write-all read back register %1").arg(entry), ReadShape,
+                            writeAll.ReadBack(entry)};
+        }
         if (after.versionIndex > before.versionIndex)
             claims << Claim{
                 QStringLiteral("version read took \"%1\"").arg(after.versionText), ReadShape, {}};
@@ -191,8 +249,10 @@ struct ReplyPathRig : PollingRig, TransferView {
                    QStringLiteral("page entry %1").arg(e));
     }
 
-    // Every timer that runs fires once, in a fixed order.
+    // A tick's worth of time passes, then every timer that runs fires once,
+    // in a fixed order.
     void tickAll() {
+        advance(kTickMs);
         tickChecked(polling.Timer5, [this] { polling.Timer5_Timer(); });
         tickChecked(polling.Timer1, [this] { polling.Timer1_Timer(); });
         tickChecked(writeAll.Timer2(), [this] { writeAll.Timer2_Timer(); });
@@ -201,26 +261,34 @@ struct ReplyPathRig : PollingRig, TransferView {
         checkOwnership();
     }
 
-    // Start-up on a drive that answers, then the sequence under test.
+    // Start-up on a drive that answers, then the sequence under test. The
+    // high bit of the detail runs a transfer in fast pace.
     void begin(Sequence sequence, std::uint8_t detail) {
         polling.start();
         for (int i = 0; i < 40 && !polling.Timer1.isActive(); ++i) {
             tickAll();
-            answer();
+            answerChecked();
         }
         tickAll(); // the watchdog sees the drive: connected
-        answer();
+        answerChecked();
+        const bool fast = detail & 0x80;
+        readAll.setFast(fast);
+        writeAll.setFast(fast);
         switch (sequence) {
         case Sequence::ReadAll:
             readAll.Read_Click();
             // Short inputs reach the end of the transfer too.
             readAll.TransferIndex = 1 + detail % 128;
             break;
-        case Sequence::WriteAll:
-            prompter.fileAnswers << parameterFilePath();
-            writeAll.Write_Click();
-            writeAll.TransferIndex = 1 + detail % 128;
+        case Sequence::WriteAll: {
+            // The last entries of the file only, so short inputs reach the
+            // check that reads them back.
+            QList<int> entries;
+            for (int i = 1 + detail % 128; i <= 128; ++i)
+                entries << i;
+            writeAll.WriteFile(*ReadParameterFile(parameterFilePath()).file, entries);
             break;
+        }
         case Sequence::Monitor:
         case Sequence::Signals:
         case Sequence::Page:
@@ -242,6 +310,11 @@ struct ReplyPathRig : PollingRig, TransferView {
             alarms.Alarm_State_Click();
             break;
         }
+        FUZZ_CHECK(kTarget,
+                   line.SequenceRunning ==
+                       (sequence == Sequence::ReadAll || sequence == Sequence::WriteAll ||
+                        sequence == Sequence::AlarmHistory),
+                   QStringLiteral("the sequence under test did not start"));
         checkOwnership();
         // What the drive has not answered by now stays unanswered.
         drive.answered = port.written.size();
@@ -253,7 +326,7 @@ struct ReplyPathRig : PollingRig, TransferView {
         tookSomething = false;
         for (int i = 0; i < 40 && !tookSomething; ++i) {
             tickAll();
-            answer();
+            answerChecked();
         }
         FUZZ_CHECK(kTarget, tookSomething,
                    QStringLiteral("nothing taken in 40 ticks of a drive that answers"));
@@ -262,32 +335,34 @@ struct ReplyPathRig : PollingRig, TransferView {
     // Values shown by the views count as taken.
     void setPanelText(int panel, const QString& text) override {
         PollingRig::setPanelText(panel, text);
-        if (inTick && (panel == 2 || panel == 3))
+        if (inStep && (panel == 2 || panel == 3))
             claims << Claim{
                 QStringLiteral("panel %1 shows %2").arg(panel).arg(text), ReadShape, {}};
     }
     void setChannelValue(int channel, const QString& text) override {
         PollingRig::setChannelValue(channel, text);
-        claims << Claim{
-            QStringLiteral("channel %1 shows %2").arg(channel).arg(text), kEitherReadShape, {}};
+        if (inStep)
+            claims << Claim{
+                QStringLiteral("channel %1 shows %2").arg(channel).arg(text), kEitherReadShape, {}};
     }
     void setSignal(int label, const QString& caption, bool red) override {
         PollingRig::setSignal(label, caption, red);
-        if (inTick)
+        if (inStep)
             claims << Claim{QStringLiteral("signal %1").arg(label), ReadShape, {}};
     }
     void setBoxText(int box, const QString& text) override {
         PollingRig::setBoxText(box, text);
-        if (inTick && !text.isEmpty())
+        if (inStep && !text.isEmpty())
             claims << Claim{QStringLiteral("box %1 shows %2").arg(box).arg(text), ReadShape, {}};
     }
     void setDirectText(int box, const QString& text) override {
         PollingRig::setDirectText(box, text);
-        if (!inTick || text.isEmpty())
+        if (!inStep || text.isEmpty())
             return;
+        // A 32-bit read's reply is judged against its own, longer shape.
         const bool wide = direct.LastFrame.startsWith(QLatin1Char('L'));
         claims << Claim{QStringLiteral("direct box %1 shows %2").arg(box).arg(text),
-                        wide ? kEitherReadShape : ReadShape, box == 3 ? text : QString()};
+                        wide ? LongShape : ReadShape, box == 3 ? text : QString()};
     }
 
     // TransferView: the dialog is not looked at.
@@ -299,10 +374,12 @@ struct ReplyPathRig : PollingRig, TransferView {
     void hideProgress() override { PollingRig::hideProgress(); }
     void sequenceStateChanged() override { PollingRig::sequenceStateChanged(); }
 
-    ReadAll readAll{line, session, tables, polling.Timer1, prompter, *this};
-    WriteAll writeAll{line, session, tables, polling.Timer1, prompter, *this};
+    ReadAll readAll{line, engine, tables, polling.Timer1, prompter, *this};
+    WriteAll writeAll{line, engine, tables, polling.Timer1, prompter, *this};
     QList<Claim> claims;
-    bool inTick = false;
+    // The texts the engine judged during the current step (see the constructor).
+    QStringList delivered;
+    bool inStep = false;
     bool tookSomething = false;
 };
 
@@ -355,16 +432,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int argument = op >> 3;
         switch (op & 7) {
         case 0: // a piece of 1..32 bytes arrives
-            rig.port.feed(ops.bytes(std::size_t(argument) + 1));
+            rig.feed(ops.bytes(std::size_t(argument) + 1));
             break;
         case 1: // a reply of the right shape with the digits of the next 4 (or 8) bytes
-            rig.port.feed(hexReply(ops, argument & 1 ? 8 : 4));
+            rig.feed(hexReply(ops, argument & 1 ? 8 : 4));
             break;
-        case 2: // an acknowledgement
-            rig.port.feed("%");
+        case 2: // an acknowledgement, or 1..16 ms pass without a tick
+            if (argument & 1)
+                rig.advance(argument / 2 + 1);
+            else
+                rig.feed("%");
             break;
         case 3: // the drive answers what it has not answered yet
-            rig.answer();
+            rig.answerChecked();
             break;
         case 4: // the drive drops what it has not answered yet
             rig.drive.answered = rig.port.written.size();

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(parameterfile valuecodec)
+[ ${#targets[@]} -eq 0 ] && targets=(replypath parameterfile valuecodec)
 
 scripts/deps.sh fuzz
 build_dir=${QXCOMM_FUZZ_BUILD_DIR:-build-fuzz}

@@ -8,7 +8,7 @@
 namespace {
 
 // One sub-command: its name, its arguments, what it does, and its own options.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     const char* arguments;
     const char* summary;
@@ -17,8 +17,8 @@ struct CommandSpec {
     int maxArguments; // -1: any number
 };
 
-const QList<CommandSpec>& commands() {
-    static const QList<CommandSpec> table = {
+const QList<CommandEntry>& commands() {
+    static const QList<CommandEntry> table = {
         {"ports", "", "List the serial ports of this machine.", {}, 0, 0},
         {"info", "", "Link state, parameter version, control mode and current alarm.", {}, 0, 0},
         {"get", "ADDR...", "Read registers by hexadecimal address (30, 0x30).", {"long"}, 1, -1},
@@ -57,10 +57,10 @@ const QList<CommandSpec>& commands() {
     return table;
 }
 
-const CommandSpec* findCommand(const QString& name) {
-    for (const CommandSpec& spec : commands())
-        if (name == QLatin1String(spec.name))
-            return &spec;
+const CommandEntry* findCommand(const QString& name) {
+    for (const CommandEntry& command : commands())
+        if (name == QLatin1String(command.name))
+            return &command;
     return nullptr;
 }
 
@@ -113,22 +113,22 @@ const char* const kExitCodes = "Exit codes:\n"
                                "  4  invalid parameter file (or the file cannot be written)\n"
                                "  5  verification failed\n";
 
-void setUp(QCommandLineParser& parser, const CommandSpec* spec) {
+void setUp(QCommandLineParser& parser, const CommandEntry* command) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(commonOptions());
-    if (spec)
-        for (const QString& name : spec->options)
+    if (command)
+        for (const QString& name : command->options)
             parser.addOption(commandOption(name));
 }
 
-QString commandHelp(const CommandSpec& spec) {
+QString commandHelp(const CommandEntry& command) {
     QCommandLineParser parser;
-    setUp(parser, &spec);
-    parser.setApplicationDescription(QString::fromLatin1(spec.summary));
+    setUp(parser, &command);
+    parser.setApplicationDescription(QString::fromLatin1(command.summary));
     QString text = parser.helpText();
     text.replace(QRegularExpression(QStringLiteral("^Usage: \\S+ \\[options\\]")),
                  QStringLiteral("Usage: qxctl [options] %1 %2")
-                     .arg(QLatin1String(spec.name), QLatin1String(spec.arguments)));
+                     .arg(QLatin1String(command.name), QLatin1String(command.arguments)));
     return text + QLatin1Char('\n') + QLatin1String(kExitCodes);
 }
 
@@ -180,10 +180,10 @@ std::optional<QList<int>> readChannels(const QString& text) {
 QString GeneralHelp() {
     QString text = QStringLiteral("Usage: qxctl [options] COMMAND [arguments]\n\n"
                                   "The command-line companion of qxcomm.\n\nCommands:\n");
-    for (const CommandSpec& spec : commands())
+    for (const CommandEntry& command : commands())
         text += QStringLiteral("  %1 %2\n      %3\n")
-                    .arg(QLatin1String(spec.name), QLatin1String(spec.arguments),
-                         QLatin1String(spec.summary));
+                    .arg(QLatin1String(command.name), QLatin1String(command.arguments),
+                         QLatin1String(command.summary));
     QCommandLineParser parser;
     setUp(parser, nullptr);
     QString options = parser.helpText();
@@ -195,10 +195,10 @@ QString GeneralHelp() {
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     const QString name = commandName(arguments);
-    const CommandSpec* spec = findCommand(name);
+    const CommandEntry* command = findCommand(name);
     QCommandLineParser parser;
-    setUp(parser, spec);
-    const QString usage = spec ? commandHelp(*spec) : GeneralHelp();
+    setUp(parser, command);
+    const QString usage = command ? commandHelp(*command) : GeneralHelp();
     if (!parser.parse(arguments))
         return usageError(parser.errorText(), usage);
     ParsedCommandLine result;
@@ -212,14 +212,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (name.isEmpty())
         return usageError(QStringLiteral("No command given."), usage);
-    if (!spec)
+    if (!command)
         return usageError(QStringLiteral("Unknown command: %1").arg(name), usage);
 
     Invocation& inv = result.invocation;
     inv.command = name;
     inv.arguments = parser.positionalArguments().mid(1);
     const auto count = inv.arguments.size();
-    if (count < spec->minArguments || (spec->maxArguments >= 0 && count > spec->maxArguments))
+    if (count < command->minArguments || (command->maxArguments >= 0 && count > command->maxArguments))
         return usageError(QStringLiteral("Wrong number of arguments for %1.").arg(name), usage);
     if (parser.isSet(QStringLiteral("port")))
         inv.port = parser.value(QStringLiteral("port"));
@@ -234,7 +234,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     inv.json = parser.isSet(QStringLiteral("json"));
     inv.quiet = parser.isSet(QStringLiteral("q"));
     const auto has = [&](const char* option) {
-        return spec->options.contains(QLatin1String(option)) &&
+        return command->options.contains(QLatin1String(option)) &&
                parser.isSet(QString::fromLatin1(option));
     };
     inv.longRead = has("long");

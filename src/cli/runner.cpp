@@ -406,8 +406,11 @@ void Runner::get() {
     }
     whenLinkUp([this, addresses] {
         auto results = std::make_shared<QJsonArray>();
-        auto next = std::make_shared<std::function<void(int)>>();
-        *next = [this, addresses, results, next](int index) {
+        // The step refers to itself only weakly; whatever waits for the line
+        // holds it, so it is freed once the last step is done.
+        auto first = std::make_shared<std::function<void(int)>>();
+        *first = [this, addresses, results, self = std::weak_ptr(first)](int index) {
+            const auto next = self.lock();
             if (index == addresses.size()) {
                 if (m_inv.json)
                     writeOut(QJsonDocument(*results).toJson());
@@ -445,7 +448,7 @@ void Runner::get() {
                     (*next)(index + 1);
                 });
         };
-        (*next)(0);
+        (*first)(0);
     });
 }
 
@@ -484,8 +487,11 @@ void Runner::set() {
         assignments << Assignment{address, value < 0 ? value + 65536 : value};
     }
     whenLinkUp([this, assignments] {
-        auto next = std::make_shared<std::function<void(int)>>();
-        *next = [this, assignments, next](int index) {
+        // The step refers to itself only weakly; whatever waits for the line
+        // holds it, so it is freed once the last step is done.
+        auto first = std::make_shared<std::function<void(int)>>();
+        *first = [this, assignments, self = std::weak_ptr(first)](int index) {
+            const auto next = self.lock();
             if (index == assignments.size()) {
                 finish(Exit::Ok);
                 return;
@@ -522,7 +528,7 @@ void Runner::set() {
                     (*next)(index + 1);
                 });
         };
-        (*next)(0);
+        (*first)(0);
     });
 }
 
