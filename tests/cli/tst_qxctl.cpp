@@ -9,6 +9,7 @@
 #include "parameterfile.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
+#include "waituntil.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,20 +24,6 @@
 
 namespace {
 
-// Runs the event loop (which serves the simulated drive) until the condition holds.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    look.start(2);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 struct Run {
     int exitCode = -1;

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
+#include "waituntil.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -24,22 +25,6 @@
 
 namespace {
 
-// Runs the event loop until the condition holds. QTRY_* would sleep between
-// looks, which holds back the timers and the line and so changes the very
-// timing under test.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    look.start(5);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 // The program's main window on COM1, which is the simulated drive.
 struct ProgramOnDrive {
