@@ -171,6 +171,13 @@
     </message>
 </context>
 <context>
+    <name>CsvFile</name>
+    <message>
+        <source>這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。</source>
+        <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot be written.</translation>
+    </message>
+</context>
+<context>
     <name>DirectAccess</name>
     <message>
         <source>與H%1為一組,此位址不可讀取,不需更改</source>

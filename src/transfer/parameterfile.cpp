@@ -1,5 +1,6 @@
 #include "parameterfile.h"
 
+#include "csvfile.h"
 #include "frames.h"
 #include "systemerror.h"
 
@@ -7,12 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-
-#include <cerrno>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
@@ -98,14 +93,6 @@ std::optional<QString> unreadableKind(const QFileInfo& info) {
     return std::nullopt;
 }
 
-// QSaveFile refuses an existing file it cannot write with a sentence of its
-// own; the system's reason (read-only disk, no permission) says more.
-QString openFailureText(const QSaveFile& file, const QString& path) {
-    if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return file.errorString();
-}
-
 } // namespace
 
 QString ParameterFileFilter() {
@@ -130,20 +117,7 @@ QByteArray FormatParameterFile(const QString& path, const RegisterTables& tables
 }
 
 std::optional<QString> WriteParameterFile(const QString& path, const QByteArray& contents) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return SystemReason(openFailureText(file, path));
-    // A buffered write may fail only when flushed (a full disk); commit()
-    // would then replace the old file by an empty one, so every step is
-    // checked before it.
-    if (file.write(contents) != contents.size() || !file.flush()) {
-        const QString reason = SystemReason(file.errorString());
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return SystemReason(file.errorString());
-    return std::nullopt;
+    return WriteWholeFile(path, contents);
 }
 
 ParameterFileResult ReadParameterFile(const QString& path) {
