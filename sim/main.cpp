@@ -4,6 +4,7 @@
 #include "faultplan.h"
 #include "ptyendpoint.h"
 #include "replyline.h"
+#include "tracefile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ struct Options {
     quint32 seed = 1;
     sim::FaultRates rates;
     sim::Latency latency;
+    QString logPath;
 };
 
 // A signal handler may do almost nothing safely; it only wakes the event
@@ -77,7 +79,13 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
                        "each reply over whole at the next 16 ms tick, as a USB adapter's "
                        "latency timer does."),
         QStringLiteral("TEXT"));
-    parser.addOptions({unpaced, seed, faults, latency});
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("Write the drive's side of the line to FILE, one line per piece, in the "
+                       "form of qxcomm's --trace: 接收 for what the drive read, 送出 for what it "
+                       "wrote."),
+        QStringLiteral("FILE"));
+    parser.addOptions({unpaced, seed, faults, latency, log});
     parser.process(app);
 
     Options options;
@@ -98,6 +106,7 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
     if (!timing)
         return std::nullopt;
     options.latency = *timing;
+    options.logPath = parser.value(log);
     return options;
 }
 
@@ -122,6 +131,20 @@ int main(int argc, char** argv) {
     drive.setPaced(options->paced);
     drive.setFaultPlan(sim::FaultPlan(options->rates, options->seed));
     drive.setLatency(options->latency, options->seed);
+    TraceFile log;
+    if (!options->logPath.isEmpty()) {
+        if (!log.open(options->logPath)) {
+            std::fprintf(stderr, "qxsim: cannot write the log %s: %s\n",
+                         qPrintable(options->logPath), qPrintable(log.errorString()));
+            return 1;
+        }
+        QObject::connect(
+            &drive, &sim::PtyEndpoint::bytesArrived, &log,
+            [&log](const QByteArray& b) { log.write(TrafficEntry::Direction::Received, b); });
+        QObject::connect(
+            &drive, &sim::PtyEndpoint::bytesWritten, &log,
+            [&log](const QByteArray& b) { log.write(TrafficEntry::Direction::Sent, b); });
+    }
     if (!drive.open()) {
         std::fprintf(stderr, "qxsim: %s\n", qPrintable(drive.errorString()));
         return 1;

@@ -125,6 +125,7 @@ void PtyEndpoint::readMaster() {
 // time after the one before it, however fast the client wrote them.
 void PtyEndpoint::take(const QByteArray& bytes) {
     m_bytesReceived += bytes.size();
+    emit bytesArrived(bytes);
     if (isSilent())
         return;
     const qint64 now = m_clock.nsecsElapsed();
@@ -187,10 +188,12 @@ void PtyEndpoint::writeMaster(const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + written, bytes.size() - written);
-        if (n > 0)
+        if (n > 0) {
+            emit bytesWritten(bytes.mid(written, n));
             written += n;
-        else if (!(n < 0 && errno == EINTR))
+        } else if (!(n < 0 && errno == EINTR)) {
             return;
+        }
     }
 }
 

@@ -61,6 +61,12 @@ public:
     // Every character that arrived from the client, ignored ones included.
     qint64 bytesReceived() const { return m_bytesReceived; }
 
+signals:
+    // The drive's side of the line as it happened, for a log: characters
+    // read from the client (ignored ones too) and characters written to it.
+    void bytesArrived(const QByteArray& bytes);
+    void bytesWritten(const QByteArray& bytes);
+
 private:
     bool failWith(const char* what);
     void readMaster();

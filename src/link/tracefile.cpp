@@ -2,10 +2,14 @@
 
 #include "serialsession.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
+TraceFile::TraceFile(Clock clock, QObject* parent) : QObject(parent), m_clock(std::move(clock)) {}
+
 TraceFile::TraceFile(SerialSession& session, Clock clock, QObject* parent)
-    : QObject(parent), m_clock(std::move(clock)) {
+    : TraceFile(std::move(clock), parent) {
     connect(&session, &SerialSession::frameSent, this,
             [this](const QByteArray& frame) { write(TrafficEntry::Direction::Sent, frame); });
     connect(&session, &SerialSession::pieceReceived, this,
@@ -24,8 +28,9 @@ void TraceFile::write(TrafficEntry::Direction direction, const QByteArray& bytes
                              .arg(m_clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
                                   DirectionText(direction), EscapedBytes(bytes));
     if (m_file.write(line.toUtf8()) < 0 || !m_file.flush()) {
-        std::fprintf(stderr, "qxcomm: writing the trace %s failed (%s); the trace ends here\n",
-                     qPrintable(m_file.fileName()), qPrintable(m_file.errorString()));
+        std::fprintf(stderr, "%s: writing the trace %s failed (%s); the trace ends here\n",
+                     qPrintable(QCoreApplication::applicationName()), qPrintable(m_file.fileName()),
+                     qPrintable(m_file.errorString()));
         m_file.close();
     }
 }

@@ -10,16 +10,20 @@
 class SerialSession;
 
 // The trace of the line in a text file: every frame sent and every piece
-// received on the session's tap, one line each,
+// received, one line each,
 //   2024-05-01T10:00:00.123 送出 R502E9
 // in UTF-8, the bytes escaped as in the traffic window. Each line is flushed
 // as it is written, so a trace survives a crash of the program. A failing
-// write ends the trace with one warning on the standard error.
+// write ends the trace with one warning on the standard error. The program
+// and qxctl trace their session's tap; the simulated drive writes its own
+// side of the line in the same form, so the two can be laid side by side.
 class TraceFile : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
 
+    explicit TraceFile(Clock clock = &QDateTime::currentDateTime, QObject* parent = nullptr);
+    // Traces what the session's tap reports.
     explicit TraceFile(SerialSession& session, Clock clock = &QDateTime::currentDateTime,
                        QObject* parent = nullptr);
 
@@ -28,10 +32,10 @@ public:
     QString errorString() const { return m_file.errorString(); }
     // The file is open and every line so far has been written.
     bool tracing() const { return m_file.isOpen(); }
-
-private:
+    // One line, when the file is open.
     void write(TrafficEntry::Direction direction, const QByteArray& bytes);
 
+private:
     Clock m_clock;
     QFile m_file;
 };
