@@ -171,6 +171,63 @@
     </message>
 </context>
 <context>
+    <name>ChartExport</name>
+    <message>
+        <source>取樣點</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>匯出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>匯出圖片…</source>
+        <translation>Export image…</translation>
+    </message>
+    <message>
+        <source>匯出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 檔案 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>匯出圖片</source>
+        <translation>Export image</translation>
+    </message>
+    <message>
+        <source>PNG 圖片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>無法產生圖片。</source>
+        <translation>The image could not be made.</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>無法匯出圖表：
+%1
+原因：%2
+%3</source>
+        <translation>Cannot export the chart:
+%1
+Reason: %2
+%3</translation>
+    </message>
+    <message>
+        <source>原有的檔案保持不變。</source>
+        <translation>The existing file is unchanged.</translation>
+    </message>
+    <message>
+        <source>沒有寫入任何檔案。</source>
+        <translation>No file was written.</translation>
+    </message>
+</context>
+<context>
     <name>CsvFile</name>
     <message>
         <source>這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。</source>

@@ -568,7 +568,8 @@ TrendChartWindow* MainWindow::chart() const {
 void MainWindow::Chart_Click() {
     m_line.ChartOpen = true;
     if (!m_chart)
-        m_chart = new TrendChartWindow(m_polling->ChannelValues, *m_selection, m_line, this);
+        m_chart =
+            new TrendChartWindow(m_polling->ChannelValues, *m_selection, m_line, m_prompter, this);
     m_chart->show();
     m_chart->raise();
     m_chart->activateWindow();

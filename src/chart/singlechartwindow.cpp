@@ -2,6 +2,7 @@
 
 #include "axisvalues.h"
 #include "channels.h"
+#include "chartexport.h"
 #include "samplechart.h"
 #include "valuecodec.h"
 #include "valuelabel.h"
@@ -86,14 +87,14 @@ bool IsDigit(QChar key) {
 } // namespace
 
 SingleChartWindow::SingleChartWindow(const std::array<double, 16>& channelValues,
-                                     const int& selectedSeries, QWidget* parent)
+                                     const int& selectedSeries, Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::Window), m_channelValues(channelValues),
       m_selectedSeries(selectedSeries) {
     setObjectName(QStringLiteral("Form5"));
     setAttribute(Qt::WA_DeleteOnClose);
     Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, &SingleChartWindow::Timer1_Timer);
-    buildWidgets();
+    buildWidgets(prompter);
 
     // No channel has this number, so the first activation always sets up.
     LastShownSeries = kChannelCount + 3;
@@ -108,7 +109,7 @@ SingleChartWindow::SingleChartWindow(const std::array<double, 16>& channelValues
     redrawAxis();
 }
 
-void SingleChartWindow::buildWidgets() {
+void SingleChartWindow::buildWidgets(Prompter& prompter) {
     auto* chart = new QChart;
     chart->legend()->hide();
     const SampleAxes axes = AddSampleAxes(chart, kRowCount);
@@ -124,6 +125,11 @@ void SingleChartWindow::buildWidgets() {
     m_repaints = new RepaintLimiter(m_chartView, [this] { m_value->showValue(m_readout); });
     m_chartView->setFocusPolicy(Qt::StrongFocus);
     m_chartView->setMinimumSize(480, 300);
+    new ChartExport(m_chartView, prompter, [this] {
+        const bool channelShown = LastShownSeries >= 1 && LastShownSeries <= kChannelCount;
+        return QList<ExportedSeries>{
+            {channelShown ? ChannelHeading(LastShownSeries - 1) : windowTitle(), m_series}};
+    });
     auto* timingLabel = new QLabel(Text(kTimingLabel), frame2);
     timingLabel->setObjectName(QStringLiteral("Label3"));
     timingLabel->setAlignment(Qt::AlignHCenter);

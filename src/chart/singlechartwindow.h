@@ -5,6 +5,7 @@
 
 #include <array>
 
+class Prompter;
 class QChartView;
 class QComboBox;
 class QLabel;
@@ -29,10 +30,10 @@ public:
     static constexpr int kRowCount = 100;
 
     // channelValues: the polling's latest value of each channel (0..13 used).
-    // selectedSeries: 1-based channel last selected on the trend chart; both
-    // must outlive the window.
+    // selectedSeries: 1-based channel last selected on the trend chart;
+    // prompter: for the export commands. All three must outlive the window.
     SingleChartWindow(const std::array<double, 16>& channelValues, const int& selectedSeries,
-                      QWidget* parent = nullptr);
+                      Prompter& prompter, QWidget* parent = nullptr);
 
     // What the vertical axis was last told: automatic, or the manual range
     // and divisions as applied.
@@ -70,7 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildWidgets();
+    void buildWidgets(Prompter& prompter);
     void VSclTiming_Change(int value);
     void setAutomaticLook(bool automatic);
     void redrawAxis();

@@ -3,6 +3,7 @@
 #include "axisvalues.h"
 #include "channels.h"
 #include "channelselection.h"
+#include "chartexport.h"
 #include "linestate.h"
 #include "samplechart.h"
 #include "singlechartwindow.h"
@@ -45,9 +46,9 @@ const std::array<QColor, 14> kSeriesColours = {{
 
 TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
                                    const ChannelSelection& selection, LineState& line,
-                                   QWidget* parent)
+                                   Prompter& prompter, QWidget* parent)
     : QWidget(parent, Qt::Window), m_channelValues(channelValues), m_selection(selection),
-      m_line(line) {
+      m_line(line), m_prompter(prompter) {
     setObjectName(QStringLiteral("Form4"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr(kCaption));
@@ -87,6 +88,12 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     m_view->setAccessibleName(tr(kCaption));
     m_view->setRenderHint(QPainter::Antialiasing);
     new RepaintLimiter(m_view);
+    new ChartExport(m_view, m_prompter, [this] {
+        QList<ExportedSeries> columns;
+        for (int k = 1; k <= kChannelCount; ++k)
+            columns.append({ChannelHeading(k - 1), series(k)});
+        return columns;
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -141,7 +148,7 @@ void TrendChartWindow::SeriesSelected(int selected) {
         return;
     SelectedSeries = selected;
     if (!m_single)
-        m_single = new SingleChartWindow(m_channelValues, SelectedSeries, this);
+        m_single = new SingleChartWindow(m_channelValues, SelectedSeries, m_prompter, this);
     m_single->show();
     m_single->raise();
     m_single->activateWindow();

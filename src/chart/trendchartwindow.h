@@ -7,6 +7,7 @@
 #include <array>
 
 class ChannelSelection;
+class Prompter;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -27,10 +28,11 @@ public:
     static constexpr int kRowCount = 50;
 
     // channelValues: the polling's latest value of each channel (0..13 used);
-    // selection: the channel check boxes; line: for ChartOpen. All three must
-    // outlive the window.
+    // selection: the channel check boxes; line: for ChartOpen; prompter: for
+    // the export commands' file dialogs and messages. All four must outlive
+    // the window.
     TrendChartWindow(const std::array<double, 16>& channelValues, const ChannelSelection& selection,
-                     LineState& line, QWidget* parent = nullptr);
+                     LineState& line, Prompter& prompter, QWidget* parent = nullptr);
     ~TrendChartWindow() override;
 
     // Sampling tick: every series takes its channel's value at the right.
@@ -65,6 +67,7 @@ private:
     const std::array<double, 16>& m_channelValues;
     const ChannelSelection& m_selection;
     LineState& m_line;
+    Prompter& m_prompter;
     QChartView* m_view = nullptr;
     QValueAxis* m_axisY = nullptr;
     std::array<QLineSeries*, 14> m_series{};

@@ -1,13 +1,17 @@
 #include "channelselection.h"
+#include "fakeprompter.h"
 #include "linestate.h"
 #include "singlechartwindow.h"
+#include "smalldisk.h"
 #include "trendchartwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -17,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -72,6 +77,37 @@ QColor Colour(const QWidget* widget, QPalette::ColorRole role) {
     return widget->palette().color(role);
 }
 
+// One sample of every channel: the channels listed (1-based) take their
+// value, the others 0.
+QList<double> Sample(std::initializer_list<std::pair<int, double>> channels) {
+    QList<double> sample(14, 0.0);
+    for (const auto& [channel, value] : channels)
+        sample[channel - 1] = value;
+    return sample;
+}
+
+QChartView* ChartView(const QWidget* window) {
+    const bool trend = window->objectName() == QStringLiteral("Form4");
+    return window->findChild<QChartView*>(trend ? QStringLiteral("MSChart1")
+                                                : QStringLiteral("MSChart2"));
+}
+
+// A command of the chart's context menu, found by its caption.
+QAction* ExportCommand(const QWidget* window, const QString& caption) {
+    QChartView* view = ChartView(window);
+    if (view->contextMenuPolicy() != Qt::ActionsContextMenu)
+        return nullptr;
+    for (QAction* action : view->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+QByteArray FileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class ChartTest : public QObject {
@@ -107,11 +143,25 @@ private slots:
     void axisKeyFilter_data();
     void axisKeyFilter();
 
+    // Export of either chart
+    void csvExportHoldsThePointsOfTheVisibleSeries_data();
+    void csvExportHoldsThePointsOfTheVisibleSeries();
+    void imageExportIsAPngOfTheChartAsShown_data();
+    void imageExportIsAPngOfTheChartAsShown();
+    void failedExportSaysSoOnceAndKeepsTheOldFile_data();
+    void failedExportSaysSoOnceAndKeepsTheOldFile();
+
 private:
     TrendChartWindow* openTrendChart();
     std::unique_ptr<SingleChartWindow> openSingleChart(int channel);
+    // The trend chart with `ticked` shown, or the single chart of channel
+    // `ticked` alone, after one sample of `first` and one of `second`.
+    QWidget* chartWithTwoSamples(bool single, const QList<int>& ticked, const QList<double>& first,
+                                 const QList<double>& second);
 
     std::unique_ptr<CheckBoxes> boxes;
+    FakePrompter prompter;
+    std::unique_ptr<SingleChartWindow> singleWindow;
     std::array<double, 16> values{};
     int selected = 0;
     QPointer<TrendChartWindow> trend;
@@ -121,29 +171,58 @@ void ChartTest::init() {
     boxes = std::make_unique<CheckBoxes>();
     values = {};
     selected = 0;
+    prompter = FakePrompter{};
 }
 
 void ChartTest::cleanup() {
+    singleWindow.reset();
     delete trend.data();
     boxes.reset();
 }
 
 TrendChartWindow* ChartTest::openTrendChart() {
     // As the Chart command does: the window deletes itself when closed.
-    trend = new TrendChartWindow(values, boxes->selection, boxes->line);
+    trend = new TrendChartWindow(values, boxes->selection, boxes->line, prompter);
     boxes->line.ChartOpen = true;
     trend->show();
     return trend;
 }
 
 std::unique_ptr<SingleChartWindow> ChartTest::openSingleChart(int channel) {
-    auto window = std::make_unique<SingleChartWindow>(values, selected);
+    auto window = std::make_unique<SingleChartWindow>(values, selected, prompter);
     // Closing must not delete what the test owns.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     selected = channel;
     window->Form_Activate();
     return window;
+}
+
+QWidget* ChartTest::chartWithTwoSamples(bool singleChart, const QList<int>& ticked,
+                                        const QList<double>& first, const QList<double>& second) {
+    auto take = [&](const QList<double>& sample) {
+        std::copy(sample.cbegin(), sample.cend(), values.begin());
+    };
+    if (singleChart) {
+        singleWindow = openSingleChart(ticked.first());
+        singleWindow->Timer1.stop();
+        take(first);
+        singleWindow->Timer1_Timer();
+        take(second);
+        singleWindow->Timer1_Timer();
+        return singleWindow.get();
+    }
+    for (int box : ticked)
+        boxes->setBoxChecked(box, true);
+    TrendChartWindow* chart = openTrendChart();
+    chart->Timer1.stop();
+    chart->Timer2.stop();
+    chart->Timer2_Timer();
+    take(first);
+    chart->Timer1_Timer();
+    take(second);
+    chart->Timer1_Timer();
+    return chart;
 }
 
 // ---------------------------------------------------------------- trend chart
@@ -355,7 +434,7 @@ void ChartTest::reopeningStartsFromZeros() {
 // ---------------------------------------------------------- single-channel chart
 
 void ChartTest::singleChartLoadsInItsDesignState() {
-    SingleChartWindow window(values, selected);
+    SingleChartWindow window(values, selected, prompter);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(window.objectName(), QStringLiteral("Form5"));
     // One more than any channel (14 + 3), so the first activation sets up.
@@ -709,6 +788,167 @@ void ChartTest::axisKeyFilter() {
         else
             QTest::keyClick(box, key.toLatin1());
         QVERIFY2(box->text() == result, name);
+    }
+}
+
+// ---------------------------------------------------------------- export
+
+// Every series of a chart is sampled on the same tick, so their points share
+// the sample numbers of the bottom axis and go on one row together.
+void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries_data() {
+    QTest::addColumn<bool>("singleChart");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QList<double>>("first");
+    QTest::addColumn<QList<double>>("second");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("sampledRows");
+    // Single precision on the trend chart: 2999.8169 is plotted as
+    // 2999.81689453125, 0.1 as 0.100000001490116, 16777217 as 16777216.
+    QTest::newRow("one series") << false << QList<int>{1} << Sample({{1, 3000}, {2, 55}})
+                                << Sample({{1, 2999.8169}, {2, 56}}) << "取樣點,現在速度值 (rpm)"
+                                << QStringList{"49,3000", "50,2999.8169"};
+    QTest::newRow("two visible, one hidden")
+        << false << QList<int>{3, 12} << Sample({{1, 1500}, {3, 0.1}, {12, -16777217}})
+        << Sample({{1, 1501}, {3, 299.9}, {12, 5}})
+        << "取樣點,回生負荷率 (%),位置偏差累積量 (pulse)"
+        << QStringList{"49,0.1,-16777216", "50,299.9,5"};
+    QTest::newRow("empty chart") << false << QList<int>{} << Sample({{1, 7}}) << Sample({{1, 8}})
+                                 << "取樣點" << QStringList{};
+    // Full precision on the single chart: 243 counts of 10.5 V / 511.
+    QTest::newRow("single chart") << true << QList<int>{7}
+                                  << Sample({{7, 243 * 10.5 / 511}, {8, 9}})
+                                  << Sample({{7, -0.00004}, {8, 9}}) << "取樣點,速度指令電壓 (V)"
+                                  << QStringList{"99,4.9932", "100,0"};
+}
+
+void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries() {
+    QFETCH(bool, singleChart);
+    QFETCH(QList<int>, shown);
+    QFETCH(QList<double>, first);
+    QFETCH(QList<double>, second);
+    QFETCH(QString, header);
+    QFETCH(QStringList, sampledRows);
+    QWidget* window = chartWithTwoSamples(singleChart, shown, first, second);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.csv"));
+    prompter.fileAnswers << path;
+    QAction* command = ExportCommand(window, QStringLiteral("匯出 CSV…"));
+    QVERIFY(command);
+    command->trigger();
+
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.value(0).text));
+    QStringList lines{header};
+    // The samples before the two taken are the zeros the chart started with.
+    const int rows = singleChart ? 100 : 50;
+    const int columns = int(header.count(u',')) + 1;
+    if (columns > 1)
+        for (int row = 1; row <= rows - 2; ++row)
+            lines << QString::number(row) + QString(QStringLiteral(",0")).repeated(columns - 1);
+    lines << sampledRows;
+    const QByteArray expected =
+        "\xEF\xBB\xBF" + (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+    QCOMPARE(QString::fromUtf8(FileContents(path)), QString::fromUtf8(expected));
+    QCOMPARE(FileContents(path), expected);
+}
+
+void ChartTest::imageExportIsAPngOfTheChartAsShown_data() {
+    QTest::addColumn<bool>("singleChart");
+    QTest::addColumn<QColor>("line");
+    QTest::newRow("trend chart") << false << QColor(255, 0, 255); // series 14
+    QTest::newRow("single chart") << true << QColor();
+}
+
+void ChartTest::imageExportIsAPngOfTheChartAsShown() {
+    QFETCH(bool, singleChart);
+    QFETCH(QColor, line);
+    QWidget* window =
+        chartWithTwoSamples(singleChart, {14}, Sample({{14, 500}}), Sample({{14, 900}}));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QChartView* view = ChartView(window);
+    if (!line.isValid())
+        line = singleWindow->series()->pen().color();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.png"));
+    prompter.fileAnswers << path;
+    QAction* command = ExportCommand(window, QStringLiteral("匯出圖片…"));
+    QVERIFY(command);
+    command->trigger();
+
+    QVERIFY(prompter.messages.isEmpty());
+    QCOMPARE(FileContents(path).left(8), QByteArray("\x89PNG\r\n\x1A\n"));
+    const QImage image(path);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), view->size() * view->devicePixelRatio());
+    // The curve is in the picture, drawn as on the screen.
+    int linePixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            linePixels += image.pixelColor(x, y) == line ? 1 : 0;
+    QVERIFY2(linePixels > 300, qPrintable(QString::number(linePixels)));
+}
+
+void ChartTest::failedExportSaysSoOnceAndKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("CSV on a full disk") << "匯出 CSV…"
+                                        << "full"
+                                        << "磁碟空間不足（";
+    QTest::newRow("PNG on a full disk") << "匯出圖片…"
+                                        << "full"
+                                        << "磁碟空間不足（";
+    QTest::newRow("CSV into a folder that is gone") << "匯出 CSV…"
+                                                    << "gone"
+                                                    << "找不到這個檔案或裝置（";
+    QTest::newRow("PNG over a folder") << "匯出圖片…"
+                                       << "folder"
+                                       << "這不是一般檔案";
+}
+
+void ChartTest::failedExportSaysSoOnceAndKeepsTheOldFile() {
+    QFETCH(QString, command);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    SmallDisk disk;
+    if (failure == QStringLiteral("full") && !disk.mounted)
+        QSKIP("cannot mount a 16 KB tmpfs here (the test needs root); full-disk export not tested");
+    QWidget* window = chartWithTwoSamples(false, {1}, Sample({{1, 3000}}), Sample({{1, 3001}}));
+    QString path = disk.path(QStringLiteral("chart.out"));
+    const QByteArray old = "an earlier export\r\n";
+    if (failure == QStringLiteral("full")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        disk.fill();
+    } else if (failure == QStringLiteral("gone")) {
+        path = disk.path(QStringLiteral("removed/chart.out"));
+    } else {
+        QVERIFY(QDir(disk.dir.path()).mkdir(QStringLiteral("chart.out")));
+    }
+    prompter.fileAnswers << path;
+    QAction* action = ExportCommand(window, command);
+    QVERIFY(action);
+    action->trigger();
+
+    QCOMPARE(prompter.messages.size(), 1);
+    const FakePrompter::Message& message = prompter.messages.first();
+    QCOMPARE(message.title, QStringLiteral("錯誤訊息"));
+    QCOMPARE(message.icon, Prompter::Icon::Critical);
+    QVERIFY2(message.text.contains(path + QLatin1Char('\n')), qPrintable(message.text));
+    QVERIFY2(message.text.contains(QStringLiteral("原因：") + reason), qPrintable(message.text));
+    if (failure == QStringLiteral("full")) {
+        QVERIFY2(message.text.endsWith(QStringLiteral("原有的檔案保持不變。")),
+                 qPrintable(message.text));
+        QCOMPARE(FileContents(path), old);
+        QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("chart.out"), QStringLiteral("filler")}));
+    } else if (failure == QStringLiteral("gone")) {
+        QVERIFY(message.text.endsWith(QStringLiteral("沒有寫入任何檔案。")));
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QVERIFY(message.text.endsWith(QStringLiteral("沒有寫入任何檔案。")));
+        QVERIFY(QFileInfo(path).isDir());
     }
 }
 
