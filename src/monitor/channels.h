@@ -36,9 +36,8 @@ struct ChannelReading {
 ChannelReading ReadChannel(int channel, const QString& buffer);
 
 // What one complete round of the fourteen channels showed on the monitor
-// page: each channel's value as its label shows it (a reply that carried no
-// value leaves the label's text as it was), empty for a channel not selected
-// when its turn came.
+// page: each channel's value as its label shows it, empty for a channel not
+// selected when its turn came.
 struct MonitorRound {
     std::array<QString, kChannelCount> values;
 };

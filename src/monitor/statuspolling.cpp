@@ -203,16 +203,14 @@ void StatusPolling::monitorSection() {
     const bool selected = m_selection(channel + 1) == 1;
     m_view.setChannelValueVisible(channel, selected);
     const auto slot = static_cast<std::size_t>(channel);
-    if (selected) {
-        const ChannelReading reading = ReadChannel(channel, *reply);
-        if (reading.decoded) {
-            ReplyValue = reading.replyValue;
-            m_view.setChannelValue(channel, reading.caption);
-            m_shownValues[slot] = reading.caption;
-            ChannelValues[slot] = reading.value;
-        }
+    if (!selected) {
+        m_round.values[slot].clear();
+    } else if (const ChannelReading reading = ReadChannel(channel, *reply); reading.decoded) {
+        ReplyValue = reading.replyValue;
+        m_view.setChannelValue(channel, reading.caption);
+        m_round.values[slot] = reading.caption;
+        ChannelValues[slot] = reading.value;
     }
-    m_round.values[slot] = selected ? m_shownValues[slot] : QString();
     if (channel == kChannelCount - 1) {
         m_line.CurrentEntry = 0;
         m_line.MonitorReadActive = false;

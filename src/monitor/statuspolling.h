@@ -95,7 +95,7 @@ private:
     StatusView& m_view;
     std::function<void()> m_pageSection;
     std::function<void()> m_directSection;
-    // The text each value label shows, and the round being read.
-    std::array<QString, kChannelCount> m_shownValues;
+    // The round being read; a channel keeps its text from the last round
+    // until a reply brings a new one.
     MonitorRound m_round;
 };
