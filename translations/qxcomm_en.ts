@@ -632,6 +632,21 @@ Open the port settings now?</translation>
     </message>
 </context>
 <context>
+    <name>MonitorRecording</name>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>%1 [%2]</source>
+        <translation>%1 [%2]</translation>
+    </message>
+    <message>
+        <source>這不是一般檔案（可能是管線、裝置或資料夾），無法記錄到這裡。</source>
+        <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot hold a recording.</translation>
+    </message>
+</context>
+<context>
     <name>ParameterEditor</name>
     <message>
         <source>錯誤訊息</source>
@@ -1167,6 +1182,53 @@ Reason: %2
     <message>
         <source>沒有寫入任何檔案。</source>
         <translation>No file was written.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCommand</name>
+    <message>
+        <source>記錄到檔案</source>
+        <translation>Record to file</translation>
+    </message>
+    <message>
+        <source>CSV 檔 (*.csv);;所有檔案 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>無法開始記錄：
+%1
+%2</source>
+        <translation>Cannot start recording:
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>記錄狀態</source>
+        <translation>Recording state</translation>
+    </message>
+    <message>
+        <source>停止記錄</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>記錄到檔案…</source>
+        <translation>Record to file…</translation>
+    </message>
+    <message>
+        <source>記錄中：%1 筆</source>
+        <translation>Recording: %1 rows</translation>
+    </message>
+    <message>
+        <source>寫入記錄檔失敗，記錄已停止：
+%1
+%2</source>
+        <translation>Writing the recording failed; the recording has stopped:
+%1
+%2</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "portsettingsdialog.h"
 #include "progressdialog.h"
 #include "prompter.h"
+#include "recordingcommand.h"
 #include "splashwindow.h"
 #include "trendchartwindow.h"
 #include "valuelabel.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildStatusBar();
     buildTabs();
     buildLogic();
+    buildRecording();
     connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
     for (int number : {1, 2})
         m_portAssignment.setIdentity(number, PortIdentity{m_session.ports().device(number)});
@@ -143,6 +145,7 @@ void MainWindow::retranslate() {
             m_panels[i]->showValue(tr(kPanels[i].text));
     if (m_reconnector->waiting())
         setPanelText(kLinkPanel, QString());
+    m_recordingCommand->retranslate();
     nameForScreenReaders();
 }
 
@@ -320,6 +323,17 @@ void MainWindow::buildLogic() {
     connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
+}
+
+// The monitor recording's command comes after the File menu's own items, and
+// its panel after the five status panels.
+void MainWindow::buildRecording() {
+    m_recordingCommand = new RecordingCommand(*m_polling, m_prompter, this);
+    QMenu* file = findChild<QMenu*>(QStringLiteral("File"));
+    file->addSeparator();
+    file->addAction(m_recordingCommand->action());
+    m_monitorPage->addCommand(m_recordingCommand->action());
+    statusBar()->addPermanentWidget(m_recordingCommand->panel());
 }
 
 QTimer& MainWindow::timer(int number) {
@@ -522,6 +536,7 @@ void MainWindow::Exit_Click() {
     m_reconnector->Timer.stop();
     if (m_chart)
         m_chart->close();
+    m_recordingCommand->stop();
     m_session.closePort();
     emit programEnded();
 }

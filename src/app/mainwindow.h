@@ -26,6 +26,7 @@
 class AlarmWindow;
 class DirectPage;
 class ProgressDialog;
+class RecordingCommand;
 class TrendChartWindow;
 class ValueLabel;
 class HelpWindow;
@@ -90,6 +91,7 @@ public:
     ReadAll& readAll() { return *m_readAll; }
     WriteAll& writeAll() { return *m_writeAll; }
     Reconnector& reconnector() { return *m_reconnector; }
+    RecordingCommand& recordingCommand() { return *m_recordingCommand; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
@@ -112,6 +114,7 @@ private:
     void buildStatusBar();
     void buildTabs();
     void buildLogic();
+    void buildRecording();
     void showPortSelection(int openPort);
     void buildReconnector();
     void openFirstPort();
@@ -178,6 +181,7 @@ private:
     PortAssignment m_portAssignment;
     QString m_portSettingsFile;
     std::unique_ptr<Reconnector> m_reconnector;
+    RecordingCommand* m_recordingCommand = nullptr;
     QPointer<PortSettingsDialog> m_portDialog;
     std::array<ValueLabel*, 5> m_panels{};
     std::array<bool, 5> m_panelWritten{};

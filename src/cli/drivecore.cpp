@@ -1,7 +1,5 @@
 #include "drivecore.h"
 
-#include "channels.h"
-
 namespace {
 
 enum Panel { ModePanel = 3, VersionPanel = 4 };
@@ -22,6 +20,7 @@ DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
                                               static_cast<AlarmView&>(*this));
     m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
                                               static_cast<DirectView&>(*this));
+    connect(m_polling.get(), &StatusPolling::monitorRoundCompleted, this, &DriveCore::monitorRound);
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
     auto& transferView = static_cast<TransferView&>(*this);
@@ -69,12 +68,6 @@ void DriveCore::setPanelText(int panel, const QString& text) {
 
 void DriveCore::setChannelValue(int channel, const QString& text) {
     m_channels[static_cast<std::size_t>(channel)] = text;
-}
-
-// The polling reports every channel's visibility in turn; the last one closes a round.
-void DriveCore::setChannelValueVisible(int channel, bool) {
-    if (channel == kChannelCount - 1)
-        emit monitorRound();
 }
 
 void DriveCore::setTransferBar(int maximum, int value) {

@@ -73,7 +73,7 @@ public:
     // StatusView
     void setPanelText(int panel, const QString& text) override;
     void setChannelValue(int channel, const QString& text) override;
-    void setChannelValueVisible(int channel, bool visible) override;
+    void setChannelValueVisible(int, bool) override {}
     void setSignal(int, const QString&, bool) override {}
     int currentTab() const override { return m_tab; }
     // TransferView

@@ -34,3 +34,10 @@ struct ChannelReading {
 
 // buffer is a "%" reply of 7 or 11 characters; only a read or 32-bit reply decodes.
 ChannelReading ReadChannel(int channel, const QString& buffer);
+
+// What one complete round of the fourteen channels showed on the monitor
+// page: each channel's value as its label shows it, empty for a channel not
+// selected when its turn came.
+struct MonitorRound {
+    std::array<QString, kChannelCount> values;
+};

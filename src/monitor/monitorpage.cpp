@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,7 @@ MonitorPage::MonitorPage(QWidget* parent) : QWidget(parent) {
 QWidget* MonitorPage::buildChannelGrid() {
     auto* grid = new QWidget(this);
     auto* layout = new QGridLayout(grid);
+    m_grid = layout;
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(4, 1);
     for (int c = 0; c < kChannelCount; ++c) {
@@ -100,6 +102,15 @@ QWidget* MonitorPage::buildChannelGrid() {
         m_options[static_cast<std::size_t>(option)] = radio;
     }
     return grid;
+}
+
+void MonitorPage::addCommand(QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setDefaultAction(action);
+    // The row of the options has room in the units' column.
+    m_grid->addWidget(button, kChannelCount + 1, 3, 1, 2, Qt::AlignLeft);
 }
 
 // Three squares at each corner: a light orange one in the corner, a light

@@ -6,7 +6,9 @@
 
 #include <array>
 
+class QAction;
 class QCheckBox;
+class QGridLayout;
 class QPushButton;
 class QRadioButton;
 class ValueLabel;
@@ -20,6 +22,9 @@ public:
 
     // The logic the page's events go to; set once, before the page is used.
     void setSelection(ChannelSelection* selection) { m_selection = selection; }
+
+    // A button for `action` beside the two options, below the channel rows.
+    void addCommand(QAction* action);
 
     void setChannelValue(int channel, const QString& text);
     void setChannelValueVisible(int channel, bool visible);
@@ -45,6 +50,7 @@ private:
     QPushButton* cornerSquare(bool orange);
 
     ChannelSelection* m_selection = nullptr;
+    QGridLayout* m_grid = nullptr;
     std::array<QCheckBox*, 15> m_boxes{};   // 1..14
     std::array<ValueLabel*, 15> m_values{}; // 1..14
     std::array<QRadioButton*, 2> m_options{};

@@ -202,18 +202,20 @@ void StatusPolling::monitorSection() {
     // Every channel is polled; the selection only decides what is shown and kept.
     const bool selected = m_selection(channel + 1) == 1;
     m_view.setChannelValueVisible(channel, selected);
-    if (selected) {
-        const ChannelReading reading = ReadChannel(channel, *reply);
-        if (reading.decoded) {
-            ReplyValue = reading.replyValue;
-            m_view.setChannelValue(channel, reading.caption);
-            ChannelValues[static_cast<std::size_t>(channel)] = reading.value;
-        }
+    const auto slot = static_cast<std::size_t>(channel);
+    if (!selected) {
+        m_round.values[slot].clear();
+    } else if (const ChannelReading reading = ReadChannel(channel, *reply); reading.decoded) {
+        ReplyValue = reading.replyValue;
+        m_view.setChannelValue(channel, reading.caption);
+        m_round.values[slot] = reading.caption;
+        ChannelValues[slot] = reading.value;
     }
     if (channel == kChannelCount - 1) {
         m_line.CurrentEntry = 0;
         m_line.MonitorReadActive = false;
         finishSequence();
+        emit monitorRoundCompleted(m_round);
         return;
     }
     m_line.CurrentEntry = channel + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels.h"
 #include "linestate.h"
 #include "registertables.h"
 
@@ -67,6 +68,11 @@ public:
     int VersionIndex = 121;
     QString ReplyValue;
 
+signals:
+    // Channel 13's reply of a monitor round has been taken and the line
+    // handed back to the idle cycle; `round` is what the page shows now.
+    void monitorRoundCompleted(const MonitorRound& round);
+
 private:
     void linkWatchdog();
     void countSilentTick();
@@ -89,4 +95,7 @@ private:
     StatusView& m_view;
     std::function<void()> m_pageSection;
     std::function<void()> m_directSection;
+    // The round being read; a channel keeps its text from the last round
+    // until a reply brings a new one.
+    MonitorRound m_round;
 };

@@ -99,6 +99,8 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
         {"Write", "寫入QX", "Ctrl+A"},
         {"-", "", ""},
         {"Exit", "離開", "Ctrl+E"},
+        {"-", "", ""},
+        {"Record", "記錄到檔案…", ""},
         {"View", "檢視(&V)", ""},
         {"Chart", "圖表", ""},
         {"Alarm_State", "Alarm狀況", ""},

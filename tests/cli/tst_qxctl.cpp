@@ -24,7 +24,6 @@
 
 namespace {
 
-
 struct Run {
     int exitCode = -1;
     QString out;
@@ -383,9 +382,12 @@ void QxctlTest::monitorPrintsScaledChannels() {
         QCOMPARE(cells.at(9), FormatTwoDecimals(rpm));
         QCOMPARE(cells.at(10), FormatTwoDecimals(torque));
         QVERIFY2(twoDecimals.match(cells.at(1)).hasMatch(), qPrintable(cells.at(1)));
-        bool whole = false;
-        cells.at(12).toLongLong(&whole);
-        QVERIFY(whole);
+        // Every pulse count of the round, the last channel's too, is in its row.
+        for (int pulse : {12, 13, 14}) {
+            bool whole = false;
+            cells.at(pulse).toLongLong(&whole);
+            QVERIFY2(whole, qPrintable(lines.at(row)));
+        }
     }
 }
 

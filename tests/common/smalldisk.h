@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QString>
 #include <QTemporaryDir>
 
 // A tiny tmpfs, so that a disk can be full or read-only for real. Needs
-// root; where it cannot be mounted, `mounted` is false and the test skips.
+// root; where it cannot be mounted the test says so and skips.
 struct SmallDisk {
     QTemporaryDir dir;
     bool mounted = false;
