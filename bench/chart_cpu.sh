@@ -25,7 +25,7 @@ for run in $(seq "$runs"); do
     }
     kill "$SIM_PID"
     wait "$SIM_PID" 2>/dev/null || true
-    figure=${result#cpu=}
+    figure=$(sed -n "s/^cpu=\([0-9.]*\).*/\1/p" <<<"$result")
     echo "run $run: $figure % of one core"
     figures+=("$figure")
 done

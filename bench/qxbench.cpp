@@ -2,27 +2,36 @@
 // simulated drive, started by the script that calls this) in a given set-up
 // and reports what it cost:
 //
-//   qxbench --com1 DEVICE [--seconds N] [--warm-up N] [--charts]
+//   qxbench --com1 DEVICE [--seconds N] [--warm-up N] [--charts] [--record FILE]
 //
 // --charts opens the trend chart and the single-channel chart of channel 1
-// sampling at its fastest (25 ms). After the warm-up the program's own
-// processor time is measured for N seconds and printed as one line:
-//   cpu=<percent of one core>
-// The exit status is 1 when the drive did not answer (the figure would be
-// meaningless).
+// sampling at its fastest (25 ms); --record records the monitor channels to
+// FILE. The monitor page is shown with every channel selected. After the
+// warm-up the program's own processor time and its monitor rounds are
+// measured for N seconds and printed as one line:
+//   cpu=<percent of one core> round_ms=<median round> rounds=<count> line_ms=<median line time>
+// where the line time of a round is the characters sent and received during
+// it at 960 characters a second. The exit status is 1 when the drive did not
+// answer (the figures would be meaningless).
 
 #include "mainwindow.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
+#include "recordingcommand.h"
+#include "serialsession.h"
 #include "singlechartwindow.h"
+#include "statuspolling.h"
 #include "trendchartwindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -34,6 +43,7 @@ struct Settings {
     int seconds = 60;
     int warmUpSeconds = 3;
     bool charts = false;
+    QString recordPath;
 };
 
 Settings parse(const QApplication& app) {
@@ -48,7 +58,10 @@ Settings parse(const QApplication& app) {
                                     QStringLiteral("N"));
     const QCommandLineOption charts(QStringLiteral("charts"),
                                     QStringLiteral("Open both charts at their fastest."));
-    parser.addOptions({com1, seconds, warmUp, charts});
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Record the monitor channels to FILE."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({com1, seconds, warmUp, charts, record});
     parser.process(app);
     Settings settings;
     settings.device = parser.value(com1);
@@ -57,6 +70,7 @@ Settings parse(const QApplication& app) {
     if (parser.isSet(warmUp))
         settings.warmUpSeconds = parser.value(warmUp).toInt();
     settings.charts = parser.isSet(charts);
+    settings.recordPath = parser.value(record);
     return settings;
 }
 
@@ -76,6 +90,55 @@ void openChartsAtFastest(MainWindow& window) {
     timing->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
+double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The time between completed monitor rounds and the characters that went
+// over the line during each, from the moment start() is called.
+class RoundClock : public QObject {
+public:
+    explicit RoundClock(MainWindow& window) {
+        connect(&window.polling(), &StatusPolling::monitorRoundCompleted, this, [this] {
+            if (!m_running)
+                return;
+            if (m_last.isValid()) {
+                m_rounds.append(double(m_last.nsecsElapsed()) / 1e6);
+                m_characters.append(double(m_charactersThisRound));
+            }
+            m_last.start();
+            m_charactersThisRound = 0;
+        });
+        const auto count = [this](const QByteArray& bytes) {
+            m_charactersThisRound += bytes.size();
+        };
+        connect(&window.session(), &SerialSession::frameSent, this, count);
+        connect(&window.session(), &SerialSession::pieceReceived, this, count);
+    }
+    void start() { m_running = true; }
+    QString report() const {
+        return QStringLiteral("round_ms=%1 rounds=%2 line_ms=%3")
+            .arg(median(m_rounds), 0, 'f', 1)
+            .arg(m_rounds.size())
+            .arg(median(m_characters) / 0.96, 0, 'f', 1);
+    }
+
+private:
+    bool m_running = false;
+    QElapsedTimer m_last;
+    qint64 m_charactersThisRound = 0;
+    QList<double> m_rounds;
+    QList<double> m_characters;
+};
+
+void showMonitorPageWithEveryChannel(MainWindow& window) {
+    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(0);
+    window.findChild<QAbstractButton*>(QStringLiteral("Option1(0)"))->click();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +156,15 @@ int main(int argc, char** argv) {
     prompter.setParentWidget(&window);
     window.show();
     window.Form_Load();
+    showMonitorPageWithEveryChannel(window);
     if (settings.charts)
         openChartsAtFastest(window);
+    if (!settings.recordPath.isEmpty())
+        if (const auto error = window.recordingCommand().recording().start(settings.recordPath)) {
+            std::fprintf(stderr, "qxbench: cannot record: %s\n", qPrintable(*error));
+            return 1;
+        }
+    RoundClock rounds(window);
 
     double startCpu = 0;
     QElapsedTimer wall;
@@ -102,10 +172,11 @@ int main(int argc, char** argv) {
     QTimer::singleShot(settings.warmUpSeconds * 1000, &app, [&] {
         startCpu = processorSeconds();
         wall.start();
+        rounds.start();
         QTimer::singleShot(settings.seconds * 1000, &app, [&] {
             const double cpu = processorSeconds() - startCpu;
             const double elapsed = double(wall.elapsed()) / 1000.0;
-            std::printf("cpu=%.2f\n", 100.0 * cpu / elapsed);
+            std::printf("cpu=%.2f %s\n", 100.0 * cpu / elapsed, qPrintable(rounds.report()));
             if (window.panelText(5) != QStringLiteral("連線中")) {
                 std::fputs("qxbench: the drive did not answer\n", stderr);
                 status = 1;
