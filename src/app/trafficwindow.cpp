@@ -48,8 +48,19 @@ int addressFilterFrom(QString text) {
     return ok && address >= 0 && address <= 0xFF ? address : kNoAddress;
 }
 
-// The rows of one register: its requests and the replies to them.
-class AddressFilter : public QSortFilterProxyModel {
+QString directionText(TrafficEntry::Direction direction) {
+    return QCoreApplication::translate("Traffic", DirectionText(direction).toUtf8().constData());
+}
+
+// The rows of register `address`: its requests and the replies to them.
+bool rowOfAddress(const QModelIndex& row, int address) {
+    return address == kAnyAddress || row.data(TrafficModel::AddressRole).toInt() == address;
+}
+
+} // namespace
+
+// The table's rows while an address is typed in the filter box.
+class TrafficAddressFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
@@ -60,21 +71,12 @@ public:
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        if (m_address == kAnyAddress)
-            return true;
-        return sourceModel()->index(row, 0, parent).data(TrafficModel::AddressRole).toInt() ==
-               m_address;
+        return rowOfAddress(sourceModel()->index(row, 0, parent), m_address);
     }
 
 private:
     int m_address = kAnyAddress;
 };
-
-QString directionText(TrafficEntry::Direction direction) {
-    return QCoreApplication::translate("Traffic", DirectionText(direction).toUtf8().constData());
-}
-
-} // namespace
 
 // ---- the rows ---------------------------------------------------------
 
@@ -161,8 +163,7 @@ TrafficWindow::TrafficWindow(SerialSession& session, Prompter& prompter,
     : QWidget(parent, Qt::Window), m_prompter(prompter), m_options(std::move(options)) {
     setObjectName(QStringLiteral("TrafficWindow"));
     m_model = new TrafficModel(m_options.capacity, this);
-    m_filter = new AddressFilter(this);
-    m_filter->setSourceModel(m_model);
+    m_filter = new TrafficAddressFilter(this);
     buildLayout();
     retranslate();
 
@@ -179,7 +180,6 @@ TrafficWindow::TrafficWindow(SerialSession& session, Prompter& prompter,
 void TrafficWindow::buildLayout() {
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("TrafficTable"));
-    m_table->setModel(m_filter);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -190,26 +190,24 @@ void TrafficWindow::buildLayout() {
     // Fixed widths: measuring 100,000 rows for their contents would cost
     // more than the rows themselves.
     const QFontMetrics metrics = fontMetrics();
-    QHeaderView* header = m_table->horizontalHeader();
-    header->resizeSection(TrafficModel::Time,
-                          metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + 16);
-    header->resizeSection(
-        TrafficModel::Direction,
-        qMax(metrics.horizontalAdvance(tr(kHeaders[1])),
+    const int padding = 16;
+    m_widths = {
+        metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + padding,
+        qMax(metrics.horizontalAdvance(tr(kHeaders[TrafficModel::Direction])),
              metrics.horizontalAdvance(directionText(TrafficEntry::Direction::Received))) +
-            16);
-    header->resizeSection(TrafficModel::Raw,
-                          QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont))
-                                  .horizontalAdvance(QStringLiteral("W5800B01C7\\x0D\\x0A")) +
-                              16);
-    header->setStretchLastSection(true);
+            padding,
+        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+                .horizontalAdvance(QStringLiteral("W5800B01C7\\x0D\\x0A")) +
+            padding,
+    };
+    m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TrafficWindow::followUnlessScrolledUp);
-    connect(m_filter, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                if (first == 0)
-                    keepPlaceWhenOldRowsGo(last - first + 1);
-            });
+    for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{m_model, m_filter})
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this, model](const QModelIndex&, int first, int last) {
+                    keepPlaceWhenOldRowsGo(model, first, last);
+                });
 
     m_pause = new QPushButton(this);
     m_pause->setObjectName(QStringLiteral("PauseButton"));
@@ -222,11 +220,11 @@ void TrafficWindow::buildLayout() {
     m_save->setObjectName(QStringLiteral("SaveButton"));
     connect(m_save, &QPushButton::clicked, this, &TrafficWindow::saveRows);
     m_addressLabel = new QLabel(this);
-    m_address = new QLineEdit(this);
-    m_address->setObjectName(QStringLiteral("AddressFilter"));
-    m_address->setClearButtonEnabled(true);
-    m_addressLabel->setBuddy(m_address);
-    connect(m_address, &QLineEdit::textChanged, this, &TrafficWindow::filterOn);
+    m_addressBox = new QLineEdit(this);
+    m_addressBox->setObjectName(QStringLiteral("AddressFilter"));
+    m_addressBox->setClearButtonEnabled(true);
+    m_addressLabel->setBuddy(m_addressBox);
+    connect(m_addressBox, &QLineEdit::textChanged, this, &TrafficWindow::filterOn);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_pause);
@@ -234,7 +232,7 @@ void TrafficWindow::buildLayout() {
     buttons->addWidget(m_save);
     buttons->addStretch(1);
     buttons->addWidget(m_addressLabel);
-    buttons->addWidget(m_address);
+    buttons->addWidget(m_addressBox);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_table);
@@ -255,10 +253,10 @@ void TrafficWindow::retranslate() {
     m_clear->setText(tr("清除"));
     m_save->setText(tr("儲存…"));
     m_addressLabel->setText(tr("暫存器位址："));
-    m_address->setPlaceholderText(tr("全部，或如 30、0x30"));
+    m_addressBox->setPlaceholderText(tr("全部，或如 30、0x30"));
     // Wide enough for the hint and the clear button beside it.
-    m_address->setFixedWidth(
-        m_address->fontMetrics().horizontalAdvance(m_address->placeholderText()) + 48);
+    m_addressBox->setFixedWidth(
+        m_addressBox->fontMetrics().horizontalAdvance(m_addressBox->placeholderText()) + 48);
     emit m_model->headerDataChanged(Qt::Horizontal, 0, TrafficModel::ColumnCount - 1);
     m_table->viewport()->update();
 }
@@ -307,15 +305,16 @@ void TrafficWindow::saveRows() {
         return;
     appendBatch();
     QList<QStringList> rows;
-    rows.reserve(m_filter->rowCount() + 1);
     QStringList headers;
     for (const char* header : kHeaders)
         headers << tr(header);
     rows << headers;
-    for (int row = 0; row < m_filter->rowCount(); ++row) {
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!rowOfAddress(m_model->index(row, 0), m_address))
+            continue;
         QStringList fields;
         for (int column = 0; column < TrafficModel::ColumnCount; ++column)
-            fields << m_filter->index(row, column).data().toString();
+            fields << m_model->index(row, column).data().toString();
         rows << fields;
     }
     if (const auto reason = WriteWholeFile(path, CsvDocument(rows)))
@@ -325,9 +324,45 @@ void TrafficWindow::saveRows() {
 }
 
 void TrafficWindow::filterOn(const QString& text) {
-    static_cast<AddressFilter*>(m_filter)->setAddress(addressFilterFrom(text));
+    m_address = addressFilterFrom(text);
+    m_filter->setAddress(m_address);
+    showRowsIn(isVisible());
+}
+
+void TrafficWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showRowsIn(true);
+}
+
+void TrafficWindow::hideEvent(QHideEvent* event) {
+    showRowsIn(false);
+    QWidget::hideEvent(event);
+}
+
+// What the table shows: nothing while the window is closed, so that a batch
+// then costs next to nothing; the rows themselves; or, while an address is
+// typed, the filter over them (a filter follows every row that comes and
+// goes, so it is only there while it is wanted). The view starts again at
+// the newest row.
+void TrafficWindow::showRowsIn(bool shown) {
+    QAbstractItemModel* wanted = !shown ? nullptr
+                                 : m_address == kAnyAddress
+                                     ? static_cast<QAbstractItemModel*>(m_model)
+                                     : m_filter;
+    if (m_table->model() != wanted) {
+        QHeaderView* header = m_table->horizontalHeader();
+        if (m_table->model())
+            for (int column = 0; column < m_widths.size(); ++column)
+                m_widths[column] = header->sectionSize(column);
+        m_filter->setSourceModel(wanted == m_filter ? m_model : nullptr);
+        m_table->setModel(wanted);
+        if (wanted)
+            for (int column = 0; column < m_widths.size(); ++column)
+                header->resizeSection(column, m_widths[column]);
+    }
     m_following = true;
-    m_table->scrollToBottom();
+    if (wanted)
+        m_table->scrollToBottom();
 }
 
 // The user's scrolling decides: at the end the view follows new rows,
@@ -338,15 +373,9 @@ void TrafficWindow::followUnlessScrolledUp(int value) {
 
 // When the oldest rows are pushed out, the rows the user scrolled to move
 // up; the view moves with them so they stay in sight.
-void TrafficWindow::keepPlaceWhenOldRowsGo(int removed) {
-    if (m_following)
+void TrafficWindow::keepPlaceWhenOldRowsGo(QAbstractItemModel* model, int first, int last) {
+    if (m_following || first != 0 || model != m_table->model())
         return;
     QScrollBar* bar = m_table->verticalScrollBar();
-    bar->setValue(qMax(0, bar->value() - removed));
-}
-
-void TrafficWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_following)
-        m_table->scrollToBottom();
+    bar->setValue(qMax(0, bar->value() - (last - first + 1)));
 }

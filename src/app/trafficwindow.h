@@ -13,9 +13,9 @@ class Prompter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 class SerialSession;
+class TrafficAddressFilter;
 
 // The rows of the traffic window, oldest first, at most `capacity` of them:
 // a batch beyond that pushes the oldest rows out.
@@ -54,7 +54,8 @@ struct TrafficWindowOptions {
 // they were and what they mean. It reads the session's tap from the moment
 // it is made until it is destroyed (closing only hides it), so the history
 // is there when it is opened again. It only looks: the line sends the same
-// frames at the same times whether it exists or not.
+// frames at the same times whether it exists or not. While it is closed the
+// table is let go of its rows, so a frame costs no more than being kept.
 class TrafficWindow : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -79,8 +81,9 @@ private:
     void clearRows();
     void saveRows();
     void filterOn(const QString& text);
+    void showRowsIn(bool shown);
     void followUnlessScrolledUp(int value);
-    void keepPlaceWhenOldRowsGo(int removed);
+    void keepPlaceWhenOldRowsGo(QAbstractItemModel* model, int first, int last);
 
     Prompter& m_prompter;
     TrafficWindowOptions m_options;
@@ -91,11 +94,16 @@ private:
     // The view shows the newest row until the user scrolls up.
     bool m_following = true;
     TrafficModel* m_model = nullptr;
-    QSortFilterProxyModel* m_filter = nullptr;
+    TrafficAddressFilter* m_filter = nullptr;
+    // The register typed in the filter box, or one of the values that let
+    // every row through or none.
+    int m_address = -1;
     QTableView* m_table = nullptr;
+    // The column widths, kept while the table shows no rows.
+    QList<int> m_widths;
     QPushButton* m_pause = nullptr;
     QPushButton* m_clear = nullptr;
     QPushButton* m_save = nullptr;
     QLabel* m_addressLabel = nullptr;
-    QLineEdit* m_address = nullptr;
+    QLineEdit* m_addressBox = nullptr;
 };

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +27,7 @@ private slots:
     void failingSaveSaysSoOnce();
     void followsTheEndUnlessScrolledUp();
     void keepsOnlyTheNewestRows();
+    void closedWindowKeepsRowsButNoTable();
     void speaksTheInterfaceLanguage();
 };
 
@@ -47,6 +47,7 @@ struct Rig {
     explicit Rig(qsizetype capacity = 100000)
         : window(session, prompter, {capacity, std::chrono::milliseconds(100), steppingClock()}) {
         session.COM1_Click();
+        window.show();
     }
 
     // "> frame" is sent by the program, "< piece" comes from the drive.
@@ -239,7 +240,6 @@ void TrafficWindowTest::failingSaveSaysSoOnce() {
 void TrafficWindowTest::followsTheEndUnlessScrolledUp() {
     Rig rig(60);
     rig.window.resize(600, 240);
-    rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     QScrollBar* bar = rig.table()->verticalScrollBar();
     const auto exchanges = [&rig](int count) {
@@ -278,8 +278,7 @@ void TrafficWindowTest::followsTheEndUnlessScrolledUp() {
 void TrafficWindowTest::keepsOnlyTheNewestRows() {
     Rig rig(5);
     // The view is told of every row that goes and comes, as it happens.
-    auto* filter = qobject_cast<QSortFilterProxyModel*>(rig.table()->model());
-    QAbstractItemModelTester tester(filter->sourceModel(),
+    QAbstractItemModelTester tester(rig.table()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     rig.exchange({"> R530EA", "< %0001ab", "> R548F3"});
     rig.fireBatch();
@@ -294,6 +293,33 @@ void TrafficWindowTest::keepsOnlyTheNewestRows() {
     rig.child<QPushButton>("PauseButton")->click();
     QCOMPARE(rig.raw(), (QStringList{"%0007ab", "R530EA", "%0008ab", "R530EA", "%0009ab"}));
     QCOMPARE(rig.window.model().ring().capacity(), 5);
+}
+
+// Closed, the rows are kept without a table following each batch; opened
+// again, the table shows them all from the newest.
+void TrafficWindowTest::closedWindowKeepsRowsButNoTable() {
+    Rig rig;
+    rig.window.resize(600, 240);
+    rig.exchange({"> R530EA", "< %0001ab"});
+    rig.fireBatch();
+    rig.window.close();
+    QVERIFY(!rig.table()->model());
+    for (int i = 0; i < 30; ++i)
+        rig.exchange({"> R548F3", "< %05DCab"});
+    rig.fireBatch();
+    QCOMPARE(rig.window.model().rowCount(), 62);
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QCOMPARE(rig.rows().size(), 62);
+    QScrollBar* bar = rig.table()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    // A filter typed while open follows the window the same way.
+    rig.child<QLineEdit>("AddressFilter")->setText(QStringLiteral("30"));
+    rig.window.close();
+    QVERIFY(!rig.table()->model());
+    rig.window.show();
+    QCOMPARE(rig.raw(), (QStringList{"R530EA", "%0001ab"}));
 }
 
 void TrafficWindowTest::speaksTheInterfaceLanguage() {
