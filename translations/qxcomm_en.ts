@@ -615,6 +615,10 @@ Open the port settings now?</translation>
         <source>快速傳輸</source>
         <translation>Fast transfers</translation>
     </message>
+    <message>
+        <source>通訊記錄</source>
+        <translation>Line traffic</translation>
+    </message>
 </context>
 <context>
     <name>MonitorPage</name>
@@ -1426,6 +1430,112 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>接收</source>
         <translation>Received</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficText</name>
+    <message>
+        <source>讀取 %1</source>
+        <translation>Read %1</translation>
+    </message>
+    <message>
+        <source>讀取 %1/0x%2</source>
+        <translation>Read %1/0x%2</translation>
+    </message>
+    <message>
+        <source>寫入 %1 = 0x%2</source>
+        <translation>Write %1 = 0x%2</translation>
+    </message>
+    <message>
+        <source>回覆 %1</source>
+        <translation>Reply %1</translation>
+    </message>
+    <message>
+        <source>確認 ×%1</source>
+        <translation>Acknowledged ×%1</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>Acknowledged</translation>
+    </message>
+    <message>
+        <source>回覆未完</source>
+        <translation>Reply incomplete</translation>
+    </message>
+    <message>
+        <source>無法辨識</source>
+        <translation>Not recognised</translation>
+    </message>
+    <message>
+        <source>（另 %1 則）</source>
+        <translation> (+%1 more)</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficWindow</name>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>原始內容</source>
+        <translation>Raw</translation>
+    </message>
+    <message>
+        <source>解讀</source>
+        <translation>Meaning</translation>
+    </message>
+    <message>
+        <source>暫停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>繼續</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>通訊記錄</source>
+        <translation>Line traffic</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>儲存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>暫存器位址：</source>
+        <translation>Register address:</translation>
+    </message>
+    <message>
+        <source>全部，或如 30、0x30</source>
+        <translation>all, or e.g. 30, 0x30</translation>
+    </message>
+    <message>
+        <source>儲存通訊記錄</source>
+        <translation>Save line traffic</translation>
+    </message>
+    <message>
+        <source>CSV 檔案 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>錯誤訊息</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>無法儲存通訊記錄：
+%1
+原因：%2</source>
+        <translation>Cannot save the line traffic:
+%1
+Reason: %2</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "prompter.h"
 #include "recordingcommand.h"
 #include "splashwindow.h"
+#include "trafficwindow.h"
 #include "trendchartwindow.h"
 #include "valuelabel.h"
 
@@ -178,6 +179,9 @@ void MainWindow::buildMenus() {
     connect(chart, &QAction::triggered, this, &MainWindow::Chart_Click);
     QAction* alarmState = addItem(view, "Alarm_State", QT_TR_NOOP("Alarm狀況"));
     connect(alarmState, &QAction::triggered, this, &MainWindow::Alarm_State_Click);
+    QAction* traffic =
+        addItem(view, "Traffic", QT_TR_NOOP("通訊記錄"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(traffic, &QAction::triggered, this, &MainWindow::Traffic_Click);
 
     QMenu* select = addMenu(bar, "Select", QT_TR_NOOP("設定(&S)"));
     QMenu* communication = select->addMenu(tr(kPortChoice));
@@ -589,6 +593,16 @@ void MainWindow::Chart_Click() {
     m_chart->raise();
     m_chart->activateWindow();
     m_tabs->setCurrentIndex(Tab::Monitor);
+}
+
+// Made on first use; from then on it records the line even while closed,
+// so reopening it shows what happened meanwhile.
+void MainWindow::Traffic_Click() {
+    if (!m_traffic)
+        m_traffic = new TrafficWindow(m_session, m_prompter, {}, this);
+    m_traffic->show();
+    m_traffic->raise();
+    m_traffic->activateWindow();
 }
 
 void MainWindow::About_Click() {

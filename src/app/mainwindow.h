@@ -27,6 +27,7 @@ class AlarmWindow;
 class DirectPage;
 class ProgressDialog;
 class RecordingCommand;
+class TrafficWindow;
 class TrendChartWindow;
 class ValueLabel;
 class HelpWindow;
@@ -71,6 +72,9 @@ public:
     void Read_Click() { m_readAll->Read_Click(); }
     void Write_Click() { m_writeAll->Write_Click(); }
     void Chart_Click();
+    // Opens the traffic window (made on first use).
+    void Traffic_Click();
+    TrafficWindow* trafficWindow() const { return m_traffic; }
     void About_Click();
     // Opens the port settings; an accepted choice takes effect at once.
     void PortSettings_Click();
@@ -195,6 +199,7 @@ private:
     ProgressDialog* m_transferDialog = nullptr;
     QPointer<TrendChartWindow> m_chart;
     AlarmWindow* m_alarmWindow = nullptr;
+    TrafficWindow* m_traffic = nullptr;
     HelpWindow* m_help = nullptr;
     bool m_ended = false;
 };

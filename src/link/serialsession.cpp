@@ -66,17 +66,10 @@ void SerialSession::closePort() {
 
 void SerialSession::onReceived(const QByteArray& piece) {
     emit pieceReceived(piece);
-    // Only spaces are trimmed; anything else the drive sent is kept for the
-    // reply-shape checks to judge.
-    qsizetype first = 0;
-    qsizetype last = piece.size();
-    while (first < last && piece.at(first) == ' ')
-        ++first;
-    while (last > first && piece.at(last - 1) == ' ')
-        --last;
-    if (first == last)
+    const QByteArray kept = PieceWithoutSpaces(piece);
+    if (kept.isEmpty())
         return;
-    m_line.ReceiveBuffer += QString::fromLatin1(piece.mid(first, last - first));
+    m_line.ReceiveBuffer += QString::fromLatin1(kept);
     emit received();
 }
 
@@ -129,4 +122,16 @@ QString PortFailureText(int number, const QString& device, SerialPort::Failure f
     return SerialSession::tr("通訊埠 %1 發生錯誤，已關閉。\n%2\n"
                              "裝置接回後會自動重新連線。")
         .arg(port, reason);
+}
+
+// Only spaces are trimmed; anything else the drive sent is kept for the
+// reply-shape checks to judge.
+QByteArray PieceWithoutSpaces(const QByteArray& piece) {
+    qsizetype first = 0;
+    qsizetype last = piece.size();
+    while (first < last && piece.at(first) == ' ')
+        ++first;
+    while (last > first && piece.at(last - 1) == ' ')
+        --last;
+    return piece.mid(first, last - first);
 }

@@ -70,3 +70,7 @@ private:
 // false) or fails while open (duringUse true).
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
                         const QString& systemText, bool duringUse);
+
+// What a received piece adds to ReceiveBuffer: the piece without its leading
+// and trailing spaces.
+QByteArray PieceWithoutSpaces(const QByteArray& piece);

@@ -3,6 +3,7 @@
 #include "language.h"
 #include "mainwindow.h"
 #include "splashwindow.h"
+#include "trafficwindow.h"
 #include "trendchartwindow.h"
 
 #include <QAccessible>
@@ -39,6 +40,7 @@ private slots:
     void exitAndCloseBoxCloseThePortAndEnd();
     void helpShowsThePageOrSaysItIsMissing();
     void chartOpensOnTheMonitorPageAndClosesCleanly();
+    void trafficWindowIsOneAndKeepsRecordingWhileClosed();
     void aboutShowsTheSplashWithoutASecondMainWindow();
     void switchesToEnglishAndBackToTheSameChinese();
     void unplugShowsTheLinkDownAndEndsATransfer_data();
@@ -104,6 +106,7 @@ void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
         {"View", "檢視(&V)", ""},
         {"Chart", "圖表", ""},
         {"Alarm_State", "Alarm狀況", ""},
+        {"Traffic", "通訊記錄", "Ctrl+L"},
         {"Select", "設定(&S)", ""},
         {"Communication", "通訊埠選擇", ""},
         {"COM1", "COM1", ""},
@@ -280,6 +283,31 @@ void MainWindowTest::chartOpensOnTheMonitorPageAndClosesCleanly() {
     QTRY_VERIFY(!chart);
     QVERIFY(!m_window->line().ChartOpen);
     QVERIFY(!m_window->chart());
+}
+
+void MainWindowTest::trafficWindowIsOneAndKeepsRecordingWhileClosed() {
+    m_window->Form_Load();
+    QVERIFY(!m_window->trafficWindow()); // nothing listens before it is first opened
+    action("Traffic")->trigger();
+    TrafficWindow* traffic = m_window->trafficWindow();
+    QVERIFY(traffic);
+    QVERIFY(traffic->isVisible());
+    QVERIFY(traffic->isWindow());
+    QVERIFY(!traffic->isModal());
+    QVERIFY(m_window->isEnabled());
+    traffic->close();
+    QVERIFY(!traffic->isVisible());
+    m_window->session().send(QStringLiteral("R530EA"));
+    QTimer& batch = traffic->batchTimer();
+    QVERIFY(batch.isActive());
+    QTimerEvent timeout(batch.timerId());
+    QCoreApplication::sendEvent(&batch, &timeout);
+    action("Traffic")->trigger();
+    QCOMPARE(m_window->trafficWindow(), traffic);
+    QVERIFY(traffic->isVisible());
+    QCOMPARE(traffic->model().rowCount(), 1);
+    QCOMPARE(traffic->model().index(0, TrafficModel::Decoded).data().toString(),
+             QStringLiteral("讀取 0x30 控制模式"));
 }
 
 void MainWindowTest::aboutShowsTheSplashWithoutASecondMainWindow() {

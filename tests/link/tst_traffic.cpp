@@ -43,7 +43,7 @@ struct TapRecord : QObject {
 };
 
 TrafficEntry entry(int number) {
-    return {QDateTime(), TrafficEntry::Direction::Sent, QByteArray::number(number)};
+    return {QDateTime(), TrafficEntry::Direction::Sent, QByteArray::number(number), {}};
 }
 
 // A clock that moves 5 ms a call from 10:00:00 on 1 May 2024.
@@ -106,6 +106,14 @@ void TrafficTest::ringKeepsTheLastEntries() {
     for (qsizetype i = 0; i < ring.size(); ++i)
         kept << ring.at(i).bytes;
     QCOMPARE(kept, (QByteArrayList{"5", "6", "7"}));
+    ring.dropOldest(2);
+    QCOMPARE(ring.size(), 1);
+    QCOMPARE(ring.at(0).bytes, QByteArray("7"));
+    QCOMPARE(ring.dropped(), 6);
+    ring.dropOldest(5);
+    QCOMPARE(ring.size(), 0);
+    ring.append(entry(9));
+    QCOMPARE(ring.at(0).bytes, QByteArray("9"));
     ring.clear();
     QCOMPARE(ring.size(), 0);
     ring.append(entry(8));
