@@ -2,10 +2,11 @@
 // simulated drive, started by the script that calls this) in a given set-up
 // and reports what it cost:
 //
-//   qxbench --com1 DEVICE [--seconds N] [--warm-up N] [--charts] [--record FILE]
+//   qxbench --com1 DEVICE [--seconds N] [--warm-up N] [--charts] [--traffic] [--record FILE]
 //
 // --charts opens the trend chart and the single-channel chart of channel 1
-// sampling at its fastest (25 ms); --record records the monitor channels to
+// sampling at its fastest (25 ms); --traffic opens the traffic window;
+// --record records the monitor channels to
 // FILE. The monitor page is shown with every channel selected. After the
 // warm-up the program's own processor time and its monitor rounds are
 // measured for N seconds and printed as one line:
@@ -43,6 +44,7 @@ struct Settings {
     int seconds = 60;
     int warmUpSeconds = 3;
     bool charts = false;
+    bool traffic = false;
     QString recordPath;
 };
 
@@ -61,7 +63,9 @@ Settings parse(const QApplication& app) {
     const QCommandLineOption record(QStringLiteral("record"),
                                     QStringLiteral("Record the monitor channels to FILE."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({com1, seconds, warmUp, charts, record});
+    const QCommandLineOption traffic(QStringLiteral("traffic"),
+                                     QStringLiteral("Open the traffic window."));
+    parser.addOptions({com1, seconds, warmUp, charts, traffic, record});
     parser.process(app);
     Settings settings;
     settings.device = parser.value(com1);
@@ -70,6 +74,7 @@ Settings parse(const QApplication& app) {
     if (parser.isSet(warmUp))
         settings.warmUpSeconds = parser.value(warmUp).toInt();
     settings.charts = parser.isSet(charts);
+    settings.traffic = parser.isSet(traffic);
     settings.recordPath = parser.value(record);
     return settings;
 }
@@ -159,6 +164,8 @@ int main(int argc, char** argv) {
     showMonitorPageWithEveryChannel(window);
     if (settings.charts)
         openChartsAtFastest(window);
+    if (settings.traffic)
+        window.Traffic_Click();
     if (!settings.recordPath.isEmpty())
         if (const auto error = window.recordingCommand().recording().start(settings.recordPath)) {
             std::fprintf(stderr, "qxbench: cannot record: %s\n", qPrintable(*error));
