@@ -47,7 +47,9 @@ struct TrafficWindowOptions {
     qsizetype capacity = 100000;
     // New rows are appended at most once per interval, not one by one.
     std::chrono::milliseconds batchInterval{100};
-    std::function<QDateTime()> clock = &QDateTime::currentDateTime;
+    // Universal time is read without looking up the time zone, which costs
+    // more than the rest of taking a frame; rows show local time.
+    std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
 };
 
 // What goes over the drive line, as a table: time, direction, the bytes as

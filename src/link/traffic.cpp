@@ -89,7 +89,7 @@ QString EscapedBytes(const QByteArray& bytes) {
 }
 
 QString TrafficTime(const QDateTime& time) {
-    return time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    return time.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 TrafficRing::TrafficRing(qsizetype capacity) : m_entries(qMax<qsizetype>(capacity, 1)) {}

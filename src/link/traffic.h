@@ -87,7 +87,7 @@ QString DirectionText(TrafficEntry::Direction direction);
 // The bytes as text: printable ASCII as it is, everything else escaped as
 // \xHH (a carriage return reads \x0D), and a backslash doubled.
 QString EscapedBytes(const QByteArray& bytes);
-// "hh:mm:ss.zzz", the time column of the traffic window.
+// "hh:mm:ss.zzz" in local time, the time column of the traffic window.
 QString TrafficTime(const QDateTime& time);
 
 // The most recent `capacity` entries, oldest first. Memory stays bounded

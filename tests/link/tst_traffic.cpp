@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 // The tap on the drive line and what reads it: the escaped text, the ring of
 // recent entries and the trace file.
 class TrafficTest : public QObject {
@@ -16,6 +18,7 @@ private slots:
     void escapedBytes_data();
     void escapedBytes();
     void ringKeepsTheLastEntries();
+    void timesShowInLocalTime();
     void traceWritesOneFlushedLinePerFrameAndPiece();
     void failingTraceWriteEndsTheTrace();
 };
@@ -118,6 +121,19 @@ void TrafficTest::ringKeepsTheLastEntries() {
     QCOMPARE(ring.size(), 0);
     ring.append(entry(8));
     QCOMPARE(ring.at(0).bytes, QByteArray("8"));
+}
+
+// The window takes its times in universal time (cheaper to read) and shows
+// them as the clock on the wall says.
+void TrafficTest::timesShowInLocalTime() {
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Taipei");
+    ::tzset();
+    const QDateTime local(QDate(2024, 5, 1), QTime(10, 0, 0, 123));
+    QCOMPARE(TrafficTime(local.toUTC()), QStringLiteral("10:00:00.123"));
+    QCOMPARE(TrafficTime(local), QStringLiteral("10:00:00.123"));
+    savedZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", savedZone);
+    ::tzset();
 }
 
 void TrafficTest::traceWritesOneFlushedLinePerFrameAndPiece() {
