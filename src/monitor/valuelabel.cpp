@@ -93,3 +93,14 @@ void ValueLabel::showValue(const QString& text) {
         QAccessible::updateAccessibility(&event);
     }
 }
+
+void ValueLabel::fixSizeFor(const QStringList& texts, int height) {
+    const QString shown = text();
+    QSize needed(0, height);
+    for (const QString& sample : texts) {
+        setText(sample);
+        needed = needed.expandedTo(sizeHint());
+    }
+    setText(shown);
+    setFixedSize(needed);
+}
