@@ -25,4 +25,16 @@ public:
     // on each new text, and a tab widget then repaints its whole page,
     // several times a second while the polling runs.
     void fixSizeFor(const QStringList& texts, int height = 0);
+
+    // A paced label repaints a new value at the next of the shared repaint
+    // moments, kValuePaceMs apart, so the many values the polling changes one
+    // tick after another reach the screen together rather than in one window
+    // repaint each. The text, and what assistive technology reads, change at
+    // once.
+    void setPaced(bool paced) { m_paced = paced; }
+
+private:
+    bool m_paced = false;
 };
+
+constexpr int kValuePaceMs = 100;

@@ -5,10 +5,12 @@
 #include "trendchartwindow.h"
 #include "valuelabel.h"
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,16 +26,19 @@ struct Redraws : QObject {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->window() != window)
             return false;
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             painted += static_cast<QPaintEvent*>(event)->region().translated(
                 widget->mapTo(window, QPoint(0, 0)));
-        else if (event->type() == QEvent::LayoutRequest)
+            // Every repaint of a label paints the window behind it first.
+            windowPaints += widget == window ? 1 : 0;
+        } else if (event->type() == QEvent::LayoutRequest)
             relayouts << widget->metaObject()->className();
         return false;
     }
 
     QWidget* window;
     QRegion painted;
+    int windowPaints = 0;
     QStringList relayouts;
 };
 
@@ -56,6 +61,7 @@ private slots:
 
     void newValueRedrawsOnlyItsLabel_data();
     void newValueRedrawsOnlyItsLabel();
+    void polledValuesReachTheScreenTogether();
 
 private:
     std::unique_ptr<FakeSerialPort> m_port;
@@ -121,9 +127,9 @@ void RedrawsTest::newValueRedrawsOnlyItsLabel() {
 
     for (const QString& text : values.mid(1)) {
         value->showValue(text);
-        Settle();
         QCOMPARE(value->text(), text);
-        QVERIFY2(!redraws.painted.isEmpty(), qPrintable(text + " was never painted"));
+        QTRY_VERIFY2(!redraws.painted.isEmpty(), qPrintable(text + " was never painted"));
+        Settle();
         const QRect outside = (redraws.painted - QRegion(own)).boundingRect();
         QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("%1 repainted %2x%3 at %4,%5 "
                                                               "beyond the label")
@@ -137,6 +143,34 @@ void RedrawsTest::newValueRedrawsOnlyItsLabel() {
         QVERIFY2(value->contentsRect().width() >= value->fontMetrics().horizontalAdvance(text),
                  qPrintable(text + " does not fit its label"));
     }
+}
+
+void RedrawsTest::polledValuesReachTheScreenTogether() {
+    QList<ValueLabel*> values;
+    for (int channel = 0; channel < 14; ++channel)
+        values << m_window->findChild<ValueLabel*>(QStringLiteral("Label1(%1)").arg(301 + channel));
+    Settle();
+    Redraws redraws(m_window.get());
+    QElapsedTimer clock;
+    clock.start();
+    // One channel a polling tick, as the monitor round shows them.
+    for (int channel = 0; channel < 14; ++channel) {
+        const QString text = QStringLiteral("%1.00").arg(channel * 100);
+        values[channel]->showValue(text);
+        QCOMPARE(values[channel]->text(), text);
+        Settle();
+    }
+    QTRY_VERIFY(std::all_of(values.cbegin(), values.cend(), [&](const ValueLabel* value) {
+        return redraws.painted.contains(
+            QRect(value->mapTo(m_window.get(), QPoint(0, 0)), value->size()));
+    }));
+    // One repaint per pace period at most, with one more for a period that
+    // had only begun when the first value came.
+    const int mostRepaints = int(clock.elapsed() / kValuePaceMs) + 2;
+    QVERIFY2(redraws.windowPaints <= mostRepaints,
+             qPrintable(QStringLiteral("%1 repaints of the window in %2 ms")
+                            .arg(redraws.windowPaints)
+                            .arg(clock.elapsed())));
 }
 
 QTEST_MAIN(RedrawsTest)
