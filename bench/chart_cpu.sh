@@ -4,9 +4,16 @@
 # against the paced simulated drive, under xvfb-run: the median of RUNS runs
 # of SECONDS seconds each, in percent of one core.
 #
-#   bench/chart_cpu.sh [SECONDS [RUNS]]      (defaults: 60 s, 3 runs)
+#   bench/chart_cpu.sh [--no-charts] [SECONDS [RUNS]]   (defaults: 60 s, 3 runs)
+#
+# --no-charts measures the main window alone, polling the monitor page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+charts=--charts
+if [ "${1:-}" = --no-charts ]; then
+    charts=
+    shift
+fi
 seconds=${1:-60}
 runs=${2:-3}
 build_dir=${QXCOMM_BUILD_DIR:-build}
@@ -19,7 +26,7 @@ for run in $(seq "$runs"); do
     coproc SIM { exec "$bin/qxsim"; }
     read -r banner <&"${SIM[0]}"
     device=${banner##* }
-    result=$(xvfb-run -a "$bin/qxbench" --com1 "$device" --seconds "$seconds" --charts) || {
+    result=$(xvfb-run -a "$bin/qxbench" --com1 "$device" --seconds "$seconds" $charts) || {
         kill "$SIM_PID"
         exit 1
     }

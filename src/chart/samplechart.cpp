@@ -5,6 +5,12 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+QChart* NewSampleChart() {
+    auto* chart = new QChart;
+    chart->setBackgroundBrush(Qt::white);
+    return chart;
+}
+
 SampleAxes AddSampleAxes(QChart* chart, int rows) {
     auto* horizontal = new QValueAxis(chart);
     horizontal->setRange(1, rows);
@@ -42,7 +48,10 @@ RepaintLimiter::RepaintLimiter(QChartView* view, std::function<void()> alsoShow)
     });
 }
 
-void RepaintLimiter::request() {
+void RepaintLimiter::request(const QList<QRectF>& sceneRects) {
+    // A margin for antialiased edges, which reach past an item's own rectangle.
+    for (const QRectF& rect : sceneRects)
+        m_dirty += m_view->mapFromScene(rect).boundingRect().adjusted(-2, -2, 2, 2);
     if (m_quiet.isActive())
         m_pending = true;
     else
@@ -51,7 +60,8 @@ void RepaintLimiter::request() {
 
 void RepaintLimiter::repaint() {
     m_pending = false;
-    m_view->viewport()->update();
+    m_view->viewport()->update(m_dirty);
+    m_dirty = QRegion();
     if (m_alsoShow)
         m_alsoShow();
     m_quiet.start();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRectF>
+#include <QRegion>
 #include <QTimer>
 
 #include <functional>
@@ -17,6 +20,9 @@ struct SampleAxes {
     QValueAxis* vertical;
 };
 
+// A chart on plain white. The theme paints its background as a gradient
+// from white to white, a colour lookup for every pixel of every repaint.
+QChart* NewSampleChart();
 SampleAxes AddSampleAxes(QChart* chart, int rows);
 // A series of `rows` zero samples on those axes.
 QLineSeries* AddZeroSeries(QChart* chart, const SampleAxes& axes, int rows);
@@ -27,13 +33,16 @@ constexpr int kShortestRepaintMs = 50;
 
 // Holds back a chart view's repaints: the first change is painted at once,
 // the changes within the next kShortestRepaintMs together when it is up.
-// `alsoShow` runs with each repaint, for readouts that go with the plot.
+// Only what changed is painted: a new sample redraws the plot, not the axis
+// labels around it. `alsoShow` runs with each repaint, for readouts that go
+// with the plot.
 class RepaintLimiter : public QObject {
 public:
     explicit RepaintLimiter(QChartView* view, std::function<void()> alsoShow = {});
 
-    // Something the view shows has changed.
-    void request();
+    // What the view shows has changed within sceneRects, or only what goes
+    // with the plot (no rectangles).
+    void request(const QList<QRectF>& sceneRects = {});
 
 private:
     void repaint();
@@ -41,5 +50,6 @@ private:
     QChartView* m_view;
     std::function<void()> m_alsoShow;
     QTimer m_quiet;
+    QRegion m_dirty;
     bool m_pending = false;
 };

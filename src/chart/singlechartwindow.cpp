@@ -110,7 +110,7 @@ SingleChartWindow::SingleChartWindow(const std::array<double, 16>& channelValues
 }
 
 void SingleChartWindow::buildWidgets(Prompter& prompter) {
-    auto* chart = new QChart;
+    QChart* chart = NewSampleChart();
     chart->legend()->hide();
     const SampleAxes axes = AddSampleAxes(chart, kRowCount);
     m_axisY = axes.vertical;
@@ -144,6 +144,8 @@ void SingleChartWindow::buildWidgets(Prompter& prompter) {
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_value->setMinimumWidth(120);
+    // Wide enough for a pulse count, the widest value a channel takes.
+    m_value->fixSizeFor({FormatFourDecimals(-2147483648.0)});
     auto* chartGrid = new QGridLayout(frame2);
     chartGrid->addWidget(m_chartView, 0, 0, 2, 1);
     chartGrid->addWidget(timingLabel, 0, 1);

@@ -60,7 +60,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     connect(&Timer1, &QTimer::timeout, this, &TrendChartWindow::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &TrendChartWindow::Timer2_Timer);
 
-    auto* chart = new QChart;
+    QChart* chart = NewSampleChart();
     const SampleAxes axes = AddSampleAxes(chart, kRowCount);
     m_axisY = axes.vertical;
     for (int k = 1; k <= kChannelCount; ++k)

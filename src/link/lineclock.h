@@ -31,4 +31,5 @@ private:
     QElapsedTimer m_elapsed;
     QTimer m_timer;
     std::function<void()> m_wake;
+    qint64 m_wakeAtUs = -1;
 };

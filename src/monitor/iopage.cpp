@@ -28,6 +28,10 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
         state->setObjectName(QStringLiteral("Label1(%1)").arg(label));
         state->setAccessibleName(name->text().trimmed());
         state->setMinimumWidth(60);
+        state->fixSizeFor({DecodeSignals(word.entry, 0).value(bit).caption,
+                           DecodeSignals(word.entry, ~0u).value(bit).caption},
+                          name->sizeHint().height());
+        state->setPaced(true);
         grid->addWidget(name, row.row - 1, 0);
         grid->addWidget(state, row.row - 1, 1);
         m_states.insert(label, state);

@@ -66,6 +66,9 @@ QWidget* MonitorPage::buildChannelGrid() {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setMinimumWidth(140);
         value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // As tall as the row; the pulse counts are the widest values.
+        value->fixSizeFor({QStringLiteral("-2147483648")}, check->sizeHint().height());
+        value->setPaced(true);
         // Kept in the layout while hidden so the rows do not jump.
         QSizePolicy policy = value->sizePolicy();
         policy.setRetainSizeWhenHidden(true);

@@ -2,6 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -65,6 +71,42 @@ QAccessibleInterface* valueLabelInterface(const QString& className, QObject* obj
     return nullptr;
 }
 
+// The paced labels waiting for the next repaint moment. Their updates are
+// off meanwhile: the text changes without a repaint, and switching updates
+// back on repaints each label once. Paint events from the window system
+// still come through.
+class RepaintPace : public QObject {
+public:
+    // One for the application, gone with it.
+    static RepaintPace& instance() {
+        static QPointer<RepaintPace> pace;
+        if (!pace)
+            pace = new RepaintPace(QCoreApplication::instance());
+        return *pace;
+    }
+
+    void hold(ValueLabel* label) {
+        label->setUpdatesEnabled(false);
+        m_held.append(label);
+        if (!m_moment.isActive())
+            m_moment.start();
+    }
+
+private:
+    explicit RepaintPace(QObject* parent) : QObject(parent) {
+        m_moment.setSingleShot(true);
+        m_moment.setInterval(kValuePaceMs);
+        connect(&m_moment, &QTimer::timeout, this, [this] {
+            for (const QPointer<ValueLabel>& label : std::exchange(m_held, {}))
+                if (label)
+                    label->setUpdatesEnabled(true);
+        });
+    }
+
+    QTimer m_moment;
+    QList<QPointer<ValueLabel>> m_held;
+};
+
 void installAccessibleInterface() {
     static const bool installed = [] {
         QAccessible::installFactory(valueLabelInterface);
@@ -87,9 +129,22 @@ void ValueLabel::showValue(const QString& text) {
     const QString old = this->text();
     if (text == old)
         return;
+    if (m_paced && updatesEnabled())
+        RepaintPace::instance().hold(this);
     setText(text);
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, 0, old, text);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void ValueLabel::fixSizeFor(const QStringList& texts, int height) {
+    const QString shown = text();
+    QSize needed(0, height);
+    for (const QString& sample : texts) {
+        setText(sample);
+        needed = needed.expandedTo(sizeHint());
+    }
+    setText(shown);
+    setFixedSize(needed);
 }

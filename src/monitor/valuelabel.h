@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 // A label that shows a live value: a channel reading, a signal state, an
 // alarm-history row, a status panel. Its accessible name says what the value
@@ -17,4 +18,23 @@ public:
     // Shows `text` and tells assistive technology about the change. The
     // polling sends the same text round after round; that costs nothing.
     void showValue(const QString& text);
+
+    // Keeps the label at the size the widest of `texts` needs (at least its
+    // minimum size, and `height` tall), so a new value repaints the label
+    // alone. A label that may change size has every layout above it redone
+    // on each new text, and a tab widget then repaints its whole page,
+    // several times a second while the polling runs.
+    void fixSizeFor(const QStringList& texts, int height = 0);
+
+    // A paced label repaints a new value at the next of the shared repaint
+    // moments, kValuePaceMs apart, so the many values the polling changes one
+    // tick after another reach the screen together rather than in one window
+    // repaint each. The text, and what assistive technology reads, change at
+    // once.
+    void setPaced(bool paced) { m_paced = paced; }
+
+private:
+    bool m_paced = false;
 };
+
+constexpr int kValuePaceMs = 100;

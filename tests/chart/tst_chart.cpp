@@ -17,8 +17,10 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,15 +65,31 @@ QList<double> Zeros(int count) {
     return QList<double>(count, 0.0);
 }
 
-// Counts the paints of one widget.
+// Counts the paints of one widget and gathers what they covered.
 struct Paints : QObject {
     explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
     int count = 0;
+    QRegion region;
 };
+
+// What the window shows on its screen, and what drawing it afresh gives.
+QImage OnScreen(QWidget* window) {
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage DrawnAfresh(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QColor Colour(const QWidget* widget, QPalette::ColorRole role) {
     return widget->palette().color(role);
@@ -140,6 +158,7 @@ private slots:
     void automaticAfterManualGreysTheInputs();
     void clearRestartsFromZeros();
     void fastSamplingRepaintsAtMostTwentyTimesASecond();
+    void aSampleRepaintsThePlotAndTheScreenStaysRight();
     void axisKeyFilter_data();
     void axisKeyFilter();
 
@@ -736,6 +755,46 @@ void ChartTest::fastSamplingRepaintsAtMostTwentyTimesASecond() {
     QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 500);
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
              QStringLiteral("42.0000"));
+}
+
+void ChartTest::aSampleRepaintsThePlotAndTheScreenStaysRight() {
+    auto window = openSingleChart(1);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->Timer1.stop();
+    auto* view = window->findChild<QChartView*>(QStringLiteral("MSChart2"));
+    // The first sample moves the axis to 0..40: its labels change too.
+    values[0] = 40;
+    window->Timer1_Timer();
+    QTRY_COMPARE(OnScreen(window.get()), DrawnAfresh(window.get()));
+    QCOMPARE(window->axisY()->max(), 40.0);
+
+    Paints paints(view->viewport());
+    for (const double value : {30.0, 10.0}) {
+        values[0] = value;
+        window->Timer1_Timer();
+        QTRY_VERIFY(paints.count > 0);
+        // A sample within the range repaints the plot, not the axis labels
+        // left of it and below it (the line's own rectangle reaches a little
+        // above the plot).
+        const QRect plot = view->mapFromScene(view->chart()->plotArea()).boundingRect();
+        QVERIFY2(plot.adjusted(-4, -10, 4, 4).contains(paints.region.boundingRect()),
+                 qPrintable(QStringLiteral("painted %1,%2 %3x%4 around a plot at %5,%6 %7x%8")
+                                .arg(paints.region.boundingRect().x())
+                                .arg(paints.region.boundingRect().y())
+                                .arg(paints.region.boundingRect().width())
+                                .arg(paints.region.boundingRect().height())
+                                .arg(plot.x())
+                                .arg(plot.y())
+                                .arg(plot.width())
+                                .arg(plot.height())));
+        paints.count = 0;
+        paints.region = QRegion();
+    }
+    // A sample beyond the range moves the axis and its labels with it.
+    values[0] = 900;
+    window->Timer1_Timer();
+    QTRY_COMPARE(OnScreen(window.get()), DrawnAfresh(window.get()));
+    QCOMPARE(window->axisY()->max(), 1000.0);
 }
 
 void ChartTest::axisKeyFilter_data() {

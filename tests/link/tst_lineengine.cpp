@@ -1,7 +1,11 @@
 #include "fakeline.h"
+#include "lineclock.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <QList>
+#include <QPair>
 
 #include <memory>
 
@@ -19,6 +23,8 @@ private slots:
     void requestsOfOneStepShareTheLineLaterOnesWait();
     void takeOverWaitsForTheOldOwnersAnswer();
     void fastPaceSignalsAfterTheMinimumGap();
+    void steadyClockWakesOnceAtTheLastMomentAskedFor_data();
+    void steadyClockWakesOnceAtTheLastMomentAskedFor();
 
 private:
     void feed(const QByteArray& piece) { rig->port.feed(piece); }
@@ -41,8 +47,10 @@ void LineEngineTest::judging_data() {
     QTest::newRow("acknowledgement") << "W5300001B0" << QByteArrayList{"%"} << "%" << false;
     QTest::newRow("digit not hexadecimal") << "R530EA" << QByteArrayList{"%07hExx"} << "" << true;
     // Found by fuzzing: a control character in the value of an alarm reply.
-    QTest::newRow("control character in the value")
-        << "R510E8" << QByteArrayList{"%05D\x19" "0'"} << "" << true;
+    QTest::newRow("control character in the value") << "R510E8"
+                                                    << QByteArrayList{"%05D\x19"
+                                                                      "0'"}
+                                                    << "" << true;
     QTest::newRow("two replies in eleven")
         << "L506E7" << QByteArrayList{"%0001xx%000"} << "" << true;
     QTest::newRow("short reply to a 32-bit read")
@@ -138,6 +146,33 @@ void LineEngineTest::fastPaceSignalsAfterTheMinimumGap() {
     rig->clock.advanceMs(2);
     QCOMPARE(ready.size(), 1);
     QVERIFY(rig->engine.request(QStringLiteral("R531EB")));
+}
+
+// The production clock, on real time: the engine asks it for the same
+// moment again with every received character.
+void LineEngineTest::steadyClockWakesOnceAtTheLastMomentAskedFor_data() {
+    QTest::addColumn<int>("firstMs");
+    QTest::addColumn<int>("secondMs");
+    QTest::newRow("the same moment again") << 30 << 30;
+    QTest::newRow("a later moment") << 10 << 40;
+    QTest::newRow("an earlier moment") << 300 << 20;
+}
+
+void LineEngineTest::steadyClockWakesOnceAtTheLastMomentAskedFor() {
+    QFETCH(int, firstMs);
+    QFETCH(int, secondMs);
+    SteadyClock clock;
+    const qint64 startUs = clock.nowUs();
+    QList<QPair<int, qint64>> wakes; // which wake-up, and when
+    clock.wakeAt(startUs + firstMs * 1000, [&] { wakes.append({1, clock.nowUs()}); });
+    clock.wakeAt(startUs + secondMs * 1000, [&] { wakes.append({2, clock.nowUs()}); });
+    QTRY_COMPARE_WITH_TIMEOUT(wakes.size(), 1, 2000);
+    QCOMPARE(wakes.first().first, 2);
+    QVERIFY(wakes.first().second >= startUs + secondMs * 1000);
+    // Once it has come, the same moment asked for again comes again at once.
+    clock.wakeAt(startUs + secondMs * 1000, [&] { wakes.append({3, clock.nowUs()}); });
+    QTRY_COMPARE_WITH_TIMEOUT(wakes.size(), 2, 2000);
+    QCOMPARE(wakes.last().first, 3);
 }
 
 QTEST_GUILESS_MAIN(LineEngineTest)
