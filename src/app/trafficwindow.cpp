@@ -13,9 +13,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -57,6 +59,31 @@ bool rowOfAddress(const QModelIndex& row, int address) {
     return address == kAnyAddress || row.data(TrafficModel::AddressRole).toInt() == address;
 }
 
+// Rows drawn as plain text, without the style's item layout (room for icons
+// and check boxes, eliding, focus frames): while the line is busy the table
+// is drawn ten times a second, and the layout cost more than the text.
+class PlainTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        painter->setPen(selected           ? option.palette.highlightedText().color()
+                        : colour.isValid() ? colour.value<QColor>()
+                                           : option.palette.text().color());
+        const QVariant font = index.data(Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
+        constexpr int kMargin = 3;
+        painter->drawText(option.rect.adjusted(kMargin, 0, -kMargin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data().toString());
+    }
+};
+
 } // namespace
 
 // The table's rows while an address is typed in the filter box.
@@ -81,7 +108,8 @@ private:
 // ---- the rows ---------------------------------------------------------
 
 TrafficModel::TrafficModel(qsizetype capacity, QObject* parent)
-    : QAbstractTableModel(parent), m_ring(capacity) {}
+    : QAbstractTableModel(parent), m_ring(capacity),
+      m_rawFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
 
 void TrafficModel::append(QList<TrafficEntry> batch) {
     const qsizetype capacity = m_ring.capacity();
@@ -127,7 +155,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     if (role == AddressRole)
         return entry.meaning.address;
     if (role == Qt::FontRole && index.column() == Raw)
-        return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        return m_rawFont;
     // A reply that comes a character a piece would fill the column with
     // "incomplete"; greyed, the piece that completes it stands out.
     if (role == Qt::ForegroundRole && index.column() == Decoded &&
@@ -184,6 +212,7 @@ void TrafficWindow::buildLayout() {
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_table->setWordWrap(false);
+    m_table->setItemDelegate(new PlainTextDelegate(m_table));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setMinimumSectionSize(1);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

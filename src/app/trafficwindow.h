@@ -3,6 +3,7 @@
 #include "traffic.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ public:
 
 private:
     TrafficRing m_ring;
+    // Asked for by every raw cell on every repaint; the system's answer does not change.
+    const QFont m_rawFont;
 };
 
 struct TrafficWindowOptions {
