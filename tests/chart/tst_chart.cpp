@@ -790,11 +790,15 @@ void ChartTest::aSampleRepaintsThePlotAndTheScreenStaysRight() {
         paints.count = 0;
         paints.region = QRegion();
     }
-    // A sample beyond the range moves the axis and its labels with it.
+    // A sample beyond the range moves the axis and its labels with it. The
+    // screen is compared once the view has repainted: grabbing the window
+    // while the chart's new layout is still pending (as a slow, sanitized
+    // build does on its first look) keeps the chart from settling.
     values[0] = 900;
     window->Timer1_Timer();
-    QTRY_COMPARE(OnScreen(window.get()), DrawnAfresh(window.get()));
     QCOMPARE(window->axisY()->max(), 1000.0);
+    QTRY_VERIFY(paints.count > 0);
+    QTRY_COMPARE(OnScreen(window.get()), DrawnAfresh(window.get()));
 }
 
 void ChartTest::axisKeyFilter_data() {
