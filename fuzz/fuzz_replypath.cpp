@@ -21,6 +21,8 @@
 #include "fuzzcheck.h"
 #include "parameterfile.h"
 #include "pollingrig.h"
+#include "serialsession.h"
+#include "traffic.h"
 #include "transfers.h"
 
 #include <QCoreApplication>
@@ -50,28 +52,6 @@ bool hasShape(const QString& buffer, unsigned shapes) {
         AllHexDigits(buffer.mid(1, 8)))
         return true;
     return (shapes & AckShape) && buffer == QLatin1String("%");
-}
-
-// The buffer as a C string literal would show it, control characters escaped.
-QString printable(const QString& buffer) {
-    QString text;
-    for (QChar c : buffer)
-        text += c.unicode() >= 0x20 && c.unicode() < 0x7F
-                    ? QString(c)
-                    : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-    return text;
-}
-
-// A received piece as the session adds it to the buffer: only spaces at its
-// ends are dropped.
-QString withoutEndSpaces(const QByteArray& piece) {
-    qsizetype first = 0;
-    qsizetype last = piece.size();
-    while (first < last && piece.at(first) == ' ')
-        ++first;
-    while (last > first && piece.at(last - 1) == ' ')
-        --last;
-    return QString::fromLatin1(piece.mid(first, last - first));
 }
 
 enum class Sequence { ReadAll, WriteAll, Monitor, Signals, Page, Direct, AlarmHistory, Count };
@@ -135,7 +115,7 @@ struct ReplyPathRig : PollingRig, TransferView {
         // piece with its spaces trimmed: every such text is a reply the port
         // delivered, and a value may only come from one of them.
         QObject::connect(&session, &SerialSession::pieceReceived, [this](const QByteArray& piece) {
-            delivered << line.ReceiveBuffer + withoutEndSpaces(piece);
+            delivered << line.ReceiveBuffer + QString::fromLatin1(PieceWithoutSpaces(piece));
         });
     }
 
@@ -153,7 +133,8 @@ struct ReplyPathRig : PollingRig, TransferView {
         for (const Claim& claim : claims)
             FUZZ_CHECK(kTarget, fromDelivered(claim),
                        claim.what + QStringLiteral(" from none of \"%1\"")
-                                        .arg(printable(delivered.join(QStringLiteral("\", \"")))));
+                                        .arg(EscapedBytes(
+                                            delivered.join(QStringLiteral("\", \"")).toLatin1())));
         tookSomething = tookSomething || !claims.isEmpty();
     }
 
