@@ -645,10 +645,6 @@ Open the port settings now?</translation>
         <source>%1 [%2]</source>
         <translation>%1 [%2]</translation>
     </message>
-    <message>
-        <source>這不是一般檔案（可能是管線、裝置或資料夾），無法記錄到這裡。</source>
-        <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot hold a recording.</translation>
-    </message>
 </context>
 <context>
     <name>ParameterEditor</name>

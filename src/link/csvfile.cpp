@@ -59,13 +59,17 @@ QByteArray CsvDocument(const QList<QStringList>& rows) {
     return text;
 }
 
-std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& contents) {
-    // Saving renames a new file over the old one, which would replace a
-    // device or a pipe rather than write to it.
+std::optional<QString> NotARegularFile(const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return QCoreApplication::translate(
             "CsvFile", "這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。");
+    return std::nullopt;
+}
+
+std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& contents) {
+    if (auto reason = NotARegularFile(path))
+        return reason;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return SystemReason(openFailureText(file, path));

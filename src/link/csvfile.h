@@ -22,6 +22,11 @@ QByteArray CsvRow(const QStringList& fields);
 // A whole CSV file: the byte order mark, then the rows.
 QByteArray CsvDocument(const QList<QStringList>& rows);
 
+// Why `path` cannot be written to: it exists and is not a regular file (a
+// pipe would hold the program until someone reads it; saving would rename a
+// new file over a device). Nothing when it is a regular file or not there.
+std::optional<QString> NotARegularFile(const QString& path);
+
 // Writes a whole file so that an existing one is replaced only by a complete
 // new one. Returns the reason, in the program's words, on failure.
 std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& contents);

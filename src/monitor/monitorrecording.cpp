@@ -3,8 +3,6 @@
 #include "csvfile.h"
 #include "systemerror.h"
 
-#include <QFileInfo>
-
 MonitorRecording::MonitorRecording(Clock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)) {}
 
@@ -18,11 +16,8 @@ QStringList MonitorRecording::header() {
 
 std::optional<QString> MonitorRecording::start(const QString& path) {
     stop();
-    // A pipe would hold the program until someone reads it, and a device is
-    // nobody's recording.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return tr("這不是一般檔案（可能是管線、裝置或資料夾），無法記錄到這裡。");
+    if (auto reason = NotARegularFile(path))
+        return reason;
     m_file.setFileName(path);
     // Unbuffered: every row reaches the system at once, and a full disk is
     // noticed at the row that does not fit.
