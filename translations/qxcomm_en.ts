@@ -1130,6 +1130,15 @@ Should look like: &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
+    <name>QtPrompter</name>
+    <message>
+        <source>%1 已經存在。
+要取代它嗎？</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+</context>
+<context>
     <name>ReadAll</name>
     <message>
         <source>資料讀取中...... 0 %</source>
