@@ -226,6 +226,10 @@ Reason: %2
         <source>沒有寫入任何檔案。</source>
         <translation>No file was written.</translation>
     </message>
+    <message>
+        <source>時間</source>
+        <translation>Time</translation>
+    </message>
 </context>
 <context>
     <name>CsvFile</name>

@@ -11,8 +11,8 @@
 #include <QPixmap>
 #include <QXYSeries>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 
 QString ChannelHeading(int channel) {
     const QString unit = QString::fromLatin1(Channel(channel).unit).trimmed();
@@ -32,35 +32,47 @@ QString ExportedValue(double value) {
     return text;
 }
 
-QList<QStringList> ChartTable(const QList<ExportedSeries>& columns) {
-    QStringList header{ChartExport::tr("取樣點")};
-    QList<const QXYSeries*> shown;
+SampleTimes::SampleTimes(int rows, Clock clockNow) : clock(std::move(clockNow)), m_rows(rows) {}
+
+void SampleTimes::taken() {
+    m_times.append(clock());
+    if (m_times.size() > m_rows)
+        m_times.removeFirst();
+}
+
+QList<QStringList> ChartTable(const QList<ExportedSeries>& columns, const SampleTimes& times) {
+    QStringList header{ChartExport::tr("取樣點"), ChartExport::tr("時間")};
+    QList<QList<QPointF>> shown;
     for (const ExportedSeries& column : columns) {
         if (!column.series->isVisible())
             continue;
         header << column.heading;
-        shown << column.series;
-    }
-    // Rows in the order of the bottom axis, whichever series has the point.
-    std::map<double, QStringList> rows;
-    for (qsizetype c = 0; c < shown.size(); ++c) {
-        for (const QPointF& point : shown[c]->points()) {
-            QStringList& row = rows[point.x()];
-            if (row.isEmpty()) {
-                row.fill(QString(), shown.size() + 1);
-                row[0] = ExportedValue(point.x());
-            }
-            row[c + 1] = ExportedValue(point.y());
-        }
+        shown << column.series->points();
     }
     QList<QStringList> table{header};
-    for (auto& entry : rows)
-        table << std::move(entry.second);
+    if (shown.isEmpty())
+        return table;
+    // The newest points are the measured ones; every series took its sample
+    // on the same tick, so they share the sample number of the bottom axis.
+    qsizetype measured = times.count();
+    for (const QList<QPointF>& points : shown)
+        measured = std::min(measured, points.size());
+    const qsizetype firstTime = times.count() - measured;
+    for (qsizetype i = 0; i < measured; ++i) {
+        const qsizetype point = shown.first().size() - measured + i;
+        QStringList row{ExportedValue(shown.first().at(point).x()),
+                        times.at(int(firstTime + i)).toString(QStringLiteral("HH:mm:ss.zzz"))};
+        for (const QList<QPointF>& points : shown)
+            row << ExportedValue(points.at(points.size() - measured + i).y());
+        table << row;
+    }
     return table;
 }
 
-ChartExport::ChartExport(QChartView* view, Prompter& prompter, Columns columns)
-    : QObject(view), m_view(view), m_prompter(prompter), m_columns(std::move(columns)) {
+ChartExport::ChartExport(QChartView* view, Prompter& prompter, const SampleTimes& times,
+                         Columns columns)
+    : QObject(view), m_view(view), m_prompter(prompter), m_times(times),
+      m_columns(std::move(columns)) {
     auto* csv = new QAction(tr("匯出 CSV…"), view);
     csv->setObjectName(QStringLiteral("ExportCsv"));
     auto* image = new QAction(tr("匯出圖片…"), view);
@@ -81,7 +93,7 @@ void ChartExport::ExportImage_Click() {
 }
 
 QByteArray ChartExport::csvContents() const {
-    return CsvDocument(ChartTable(m_columns()));
+    return CsvDocument(ChartTable(m_columns(), m_times));
 }
 
 QByteArray ChartExport::pngContents() const {

@@ -125,7 +125,7 @@ void SingleChartWindow::buildWidgets(Prompter& prompter) {
     m_repaints = new RepaintLimiter(m_chartView, [this] { m_value->showValue(m_readout); });
     m_chartView->setFocusPolicy(Qt::StrongFocus);
     m_chartView->setMinimumSize(480, 300);
-    new ChartExport(m_chartView, prompter, [this] {
+    new ChartExport(m_chartView, prompter, Times, [this] {
         const bool channelShown = LastShownSeries >= 1 && LastShownSeries <= kChannelCount;
         return QList<ExportedSeries>{
             {channelShown ? ChannelHeading(LastShownSeries - 1) : windowTitle(), m_series}};
@@ -236,6 +236,7 @@ void SingleChartWindow::Timer1_Timer() {
     points.last().setY(value);
     // One replace is one repaint, however many points moved.
     m_series->replace(points);
+    Times.taken();
     // The readout changes with the plot, at the rate the screen is repainted.
     m_readout = FormatFourDecimals(value);
     m_repaints->request();
@@ -270,6 +271,7 @@ void SingleChartWindow::CmdClear_Click() {
     for (QPointF& point : points)
         point.setY(0);
     m_series->replace(points);
+    Times.clear();
     if (m_axis.automatic)
         redrawAxis();
     m_chartView->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chartexport.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +67,8 @@ public:
     bool SamplingRunning = true;
     // Milliseconds to sample at once sampling resumes.
     int SavedInterval = 0;
+    // When the samples on the plot were taken, for the export.
+    SampleTimes Times{kRowCount};
 
 protected:
     void changeEvent(QEvent* event) override;

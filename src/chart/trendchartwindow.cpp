@@ -88,7 +88,7 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     m_view->setAccessibleName(tr(kCaption));
     m_view->setRenderHint(QPainter::Antialiasing);
     new RepaintLimiter(m_view);
-    new ChartExport(m_view, m_prompter, [this] {
+    new ChartExport(m_view, m_prompter, Times, [this] {
         QList<ExportedSeries> columns;
         for (int k = 1; k <= kChannelCount; ++k)
             columns.append({ChannelHeading(k - 1), series(k)});
@@ -126,6 +126,7 @@ void TrendChartWindow::Timer1_Timer() {
         // The whole shifted series in one call: one repaint per series, not 50.
         plot->replace(points);
     }
+    Times.taken();
     updateAxis();
 }
 

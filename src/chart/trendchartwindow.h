@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chartexport.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +55,8 @@ public:
     QTimer Timer2;
     // The channel last selected on the chart, 1-based; 0 before any.
     int SelectedSeries = 0;
+    // When the samples on the plot were taken, for the export.
+    SampleTimes Times{kRowCount};
 
 signals:
     // The window is closing: ChartOpen is already false.

@@ -28,6 +28,7 @@
 #include <QValueAxis>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -165,6 +166,8 @@ private slots:
     // Export of either chart
     void csvExportHoldsThePointsOfTheVisibleSeries_data();
     void csvExportHoldsThePointsOfTheVisibleSeries();
+    void csvExportHoldsOnlyTheSamplesTaken_data();
+    void csvExportHoldsOnlyTheSamplesTaken();
     void imageExportIsAPngOfTheChartAsShown_data();
     void imageExportIsAPngOfTheChartAsShown();
     void failedExportSaysSoOnceAndKeepsTheOldFile_data();
@@ -173,6 +176,10 @@ private slots:
 private:
     TrendChartWindow* openTrendChart();
     std::unique_ptr<SingleChartWindow> openSingleChart(int channel);
+    // The times the samples are taken at: `first`, then `stepMs` apart.
+    SampleTimes::Clock sampleClock(QTime first, int stepMs);
+    // The rows of the chart's CSV export, header first.
+    QList<QStringList> exportedRows(QWidget* window);
     // The trend chart with `ticked` shown, or the single chart of channel
     // `ticked` alone, after one sample of `first` and one of `second`.
     QWidget* chartWithTwoSamples(bool single, const QList<int>& ticked, const QList<double>& first,
@@ -217,13 +224,42 @@ std::unique_ptr<SingleChartWindow> ChartTest::openSingleChart(int channel) {
     return window;
 }
 
+SampleTimes::Clock ChartTest::sampleClock(QTime first, int stepMs) {
+    auto next = std::make_shared<QTime>(first);
+    return [next, stepMs] {
+        const QTime now = *next;
+        *next = next->addMSecs(stepMs);
+        return now;
+    };
+}
+
+QList<QStringList> ChartTest::exportedRows(QWidget* window) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chart.csv"));
+    prompter.fileAnswers << path;
+    QAction* command = ExportCommand(window, QStringLiteral("匯出 CSV…"));
+    if (!command)
+        return {};
+    command->trigger();
+    QByteArray bytes = FileContents(path);
+    if (!bytes.startsWith("\xEF\xBB\xBF") || !bytes.endsWith("\r\n"))
+        return {};
+    const QString text = QString::fromUtf8(bytes.mid(3).chopped(2));
+    QList<QStringList> rows;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        rows << line.split(QLatin1Char(','));
+    return rows;
+}
+
 QWidget* ChartTest::chartWithTwoSamples(bool singleChart, const QList<int>& ticked,
                                         const QList<double>& first, const QList<double>& second) {
     auto take = [&](const QList<double>& sample) {
         std::copy(sample.cbegin(), sample.cend(), values.begin());
     };
+    const SampleTimes::Clock clock = sampleClock(QTime(10, 0, 0, 5), 250);
     if (singleChart) {
         singleWindow = openSingleChart(ticked.first());
+        singleWindow->Times.clock = clock;
         singleWindow->Timer1.stop();
         take(first);
         singleWindow->Timer1_Timer();
@@ -234,6 +270,7 @@ QWidget* ChartTest::chartWithTwoSamples(bool singleChart, const QList<int>& tick
     for (int box : ticked)
         boxes->setBoxChecked(box, true);
     TrendChartWindow* chart = openTrendChart();
+    chart->Times.clock = clock;
     chart->Timer1.stop();
     chart->Timer2.stop();
     chart->Timer2_Timer();
@@ -857,7 +894,9 @@ void ChartTest::axisKeyFilter() {
 // ---------------------------------------------------------------- export
 
 // Every series of a chart is sampled on the same tick, so their points share
-// the sample numbers of the bottom axis and go on one row together.
+// the sample numbers of the bottom axis and the time they were taken, and go
+// on one row together. The zeros the plot started with were never read and
+// are not exported.
 void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries_data() {
     QTest::addColumn<bool>("singleChart");
     QTest::addColumn<QList<int>>("shown");
@@ -868,20 +907,22 @@ void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries_data() {
     // Single precision on the trend chart: 2999.8169 is plotted as
     // 2999.81689453125, 0.1 as 0.100000001490116, 16777217 as 16777216.
     QTest::newRow("one series") << false << QList<int>{1} << Sample({{1, 3000}, {2, 55}})
-                                << Sample({{1, 2999.8169}, {2, 56}}) << "取樣點,現在速度值 (rpm)"
-                                << QStringList{"49,3000", "50,2999.8169"};
+                                << Sample({{1, 2999.8169}, {2, 56}})
+                                << "取樣點,時間,現在速度值 (rpm)"
+                                << QStringList{"49,10:00:00.005,3000", "50,10:00:00.255,2999.8169"};
     QTest::newRow("two visible, one hidden")
         << false << QList<int>{3, 12} << Sample({{1, 1500}, {3, 0.1}, {12, -16777217}})
         << Sample({{1, 1501}, {3, 299.9}, {12, 5}})
-        << "取樣點,回生負荷率 (%),位置偏差累積量 (pulse)"
-        << QStringList{"49,0.1,-16777216", "50,299.9,5"};
+        << "取樣點,時間,回生負荷率 (%),位置偏差累積量 (pulse)"
+        << QStringList{"49,10:00:00.005,0.1,-16777216", "50,10:00:00.255,299.9,5"};
     QTest::newRow("empty chart") << false << QList<int>{} << Sample({{1, 7}}) << Sample({{1, 8}})
-                                 << "取樣點" << QStringList{};
+                                 << "取樣點,時間" << QStringList{};
     // Full precision on the single chart: 243 counts of 10.5 V / 511.
     QTest::newRow("single chart") << true << QList<int>{7}
                                   << Sample({{7, 243 * 10.5 / 511}, {8, 9}})
-                                  << Sample({{7, -0.00004}, {8, 9}}) << "取樣點,速度指令電壓 (V)"
-                                  << QStringList{"99,4.9932", "100,0"};
+                                  << Sample({{7, -0.00004}, {8, 9}})
+                                  << "取樣點,時間,速度指令電壓 (V)"
+                                  << QStringList{"99,10:00:00.005,4.9932", "100,10:00:00.255,0"};
 }
 
 void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries() {
@@ -901,17 +942,81 @@ void ChartTest::csvExportHoldsThePointsOfTheVisibleSeries() {
 
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.value(0).text));
     QStringList lines{header};
-    // The samples before the two taken are the zeros the chart started with.
-    const int rows = singleChart ? 100 : 50;
-    const int columns = int(header.count(u',')) + 1;
-    if (columns > 1)
-        for (int row = 1; row <= rows - 2; ++row)
-            lines << QString::number(row) + QString(QStringLiteral(",0")).repeated(columns - 1);
     lines << sampledRows;
     const QByteArray expected =
         "\xEF\xBB\xBF" + (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
     QCOMPARE(QString::fromUtf8(FileContents(path)), QString::fromUtf8(expected));
     QCOMPARE(FileContents(path), expected);
+}
+
+void ChartTest::csvExportHoldsOnlyTheSamplesTaken_data() {
+    QTest::addColumn<bool>("singleChart");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("clearAtTheEnd");
+    QTest::newRow("fresh trend chart") << false << 0 << false;
+    QTest::newRow("trend chart after 17 s") << false << 17 << false;
+    QTest::newRow("trend chart scrolled past its 50 points") << false << 63 << false;
+    QTest::newRow("fresh single chart") << true << 0 << false;
+    QTest::newRow("single chart, 17 samples") << true << 17 << false;
+    QTest::newRow("single chart cleared") << true << 30 << true;
+}
+
+// A chart fed N samples exports N rows (at most what the plot holds), the
+// oldest first, each with the sample number the plot shows it at and the
+// time of day it was taken; a fresh or cleared chart exports its header.
+void ChartTest::csvExportHoldsOnlyTheSamplesTaken() {
+    QFETCH(bool, singleChart);
+    QFETCH(int, samples);
+    QFETCH(bool, clearAtTheEnd);
+    QWidget* window = nullptr;
+    SampleTimes* times = nullptr;
+    std::function<void()> sample;
+    int plotRows = 0;
+    if (singleChart) {
+        singleWindow = openSingleChart(1);
+        singleWindow->Timer1.stop();
+        window = singleWindow.get();
+        times = &singleWindow->Times;
+        sample = [this] { singleWindow->Timer1_Timer(); };
+        plotRows = SingleChartWindow::kRowCount;
+    } else {
+        boxes->setBoxChecked(1, true);
+        TrendChartWindow* chart = openTrendChart();
+        chart->Timer1.stop();
+        chart->Timer2.stop();
+        chart->Timer2_Timer();
+        window = chart;
+        times = &chart->Times;
+        sample = [chart] { chart->Timer1_Timer(); };
+        plotRows = TrendChartWindow::kRowCount;
+    }
+    const QTime first(9, 59, 58, 990);
+    times->clock = sampleClock(first, 1003);
+    for (int k = 1; k <= samples; ++k) {
+        values[0] = k;
+        sample();
+    }
+    if (clearAtTheEnd)
+        singleWindow->CmdClear_Click();
+
+    const QList<QStringList> rows = exportedRows(window);
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.first(), (QStringList{"取樣點", "時間", "現在速度值 (rpm)"}));
+    const int measured = clearAtTheEnd ? 0 : std::min(samples, plotRows);
+    QCOMPARE(rows.size(), 1 + measured);
+    QTime previous;
+    for (int i = 0; i < measured; ++i) {
+        const QStringList& row = rows.at(i + 1);
+        const int k = samples - measured + 1 + i; // the k-th sample taken
+        QCOMPARE(row.at(0), QString::number(plotRows - measured + 1 + i));
+        QCOMPARE(row.at(1),
+                 first.addMSecs((k - 1) * 1003).toString(QStringLiteral("HH:mm:ss.zzz")));
+        const QTime time = QTime::fromString(row.at(1), QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY(time.isValid());
+        QVERIFY(!previous.isValid() || time > previous);
+        previous = time;
+        QCOMPARE(row.at(2), QString::number(k));
+    }
 }
 
 void ChartTest::imageExportIsAPngOfTheChartAsShown_data() {
