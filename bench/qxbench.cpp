@@ -166,8 +166,12 @@ int main(int argc, char** argv) {
         openChartsAtFastest(window);
     if (settings.traffic)
         window.Traffic_Click();
+    QList<int> everyChannel;
+    for (int box : window.selection().selectedBoxes())
+        everyChannel << box - 1;
     if (!settings.recordPath.isEmpty())
-        if (const auto error = window.recordingCommand().recording().start(settings.recordPath)) {
+        if (const auto error =
+                window.recordingCommand().recording().start(settings.recordPath, everyChannel)) {
             std::fprintf(stderr, "qxbench: cannot record: %s\n", qPrintable(*error));
             return 1;
         }

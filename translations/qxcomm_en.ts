@@ -638,6 +638,10 @@ Open the port settings now?</translation>
         <source>回到頁籤列（角落方塊 %1）</source>
         <translation>Back to the page tabs (corner square %1)</translation>
     </message>
+    <message>
+        <source>記錄中的通道，停止記錄後才能取消。</source>
+        <translation>This channel is being recorded; stop the recording to untick it.</translation>
+    </message>
 </context>
 <context>
     <name>MonitorRecording</name>
@@ -1242,6 +1246,14 @@ Reason: %2
         <translation>Writing the recording failed; the recording has stopped:
 %1
 %2</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>沒有勾選任何通道。請先在「狀態監控」頁勾選要記錄的通道。</source>
+        <translation>No channel is ticked. Tick the channels to record on the Monitor page first.</translation>
     </message>
 </context>
 <context>

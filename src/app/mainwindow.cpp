@@ -332,10 +332,16 @@ void MainWindow::buildLogic() {
 // The monitor recording's command comes after the File menu's own items, and
 // its panel after the five status panels.
 void MainWindow::buildRecording() {
-    m_recordingCommand = new RecordingCommand(*m_polling, m_prompter, this);
+    m_recordingCommand = new RecordingCommand(*m_polling, *m_selection, m_prompter, this);
     QMenu* file = findChild<QMenu*>(QStringLiteral("File"));
     file->addSeparator();
     file->addAction(m_recordingCommand->action());
+    // Back to the rule of the pages: away from the monitor page no channel
+    // stays ticked.
+    connect(m_recordingCommand, &RecordingCommand::channelsReleased, this, [this] {
+        if (currentTab() != Tab::Monitor)
+            uncheckAllChannels();
+    });
     m_monitorPage->addCommand(m_recordingCommand->action());
     statusBar()->addPermanentWidget(m_recordingCommand->panel());
 }
@@ -567,10 +573,7 @@ int MainWindow::currentTab() const {
 }
 
 void MainWindow::uncheckAllChannels() {
-    for (int box = 1; box <= 14; ++box) {
-        m_monitorPage->setValueVisible(box, false);
-        m_monitorPage->setBoxChecked(box, false);
-    }
+    m_selection->uncheckAll();
 }
 
 // Raised without taking the focus, which stays where the user is working.

@@ -1,5 +1,6 @@
 #include "recordingcommand.h"
 
+#include "channelselection.h"
 #include "prompter.h"
 #include "statuspolling.h"
 #include "valuelabel.h"
@@ -7,15 +8,18 @@
 #include <QAction>
 #include <QDir>
 
-RecordingCommand::RecordingCommand(StatusPolling& polling, Prompter& prompter, QWidget* parent)
-    : QObject(parent), m_prompter(prompter), m_action(new QAction(parent)),
-      m_panel(new ValueLabel(parent)) {
+RecordingCommand::RecordingCommand(StatusPolling& polling, ChannelSelection& selection,
+                                   Prompter& prompter, QWidget* parent)
+    : QObject(parent), m_polling(polling), m_selection(selection), m_prompter(prompter),
+      m_action(new QAction(parent)), m_panel(new ValueLabel(parent)) {
     m_action->setObjectName(QStringLiteral("Record"));
     m_panel->setObjectName(QStringLiteral("RecordingPanel"));
     m_panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     connect(m_action, &QAction::triggered, this, &RecordingCommand::Record_Click);
     connect(&polling, &StatusPolling::monitorRoundCompleted, &m_recording,
             &MonitorRecording::record);
+    connect(&m_recording, &MonitorRecording::changed, this,
+            &RecordingCommand::holdRecordedChannels);
     connect(&m_recording, &MonitorRecording::changed, this, &RecordingCommand::showState);
     // The failure is found inside a polling tick; its message waits until the
     // tick is over, so the message box cannot run further ticks inside it.
@@ -29,12 +33,22 @@ void RecordingCommand::Record_Click() {
         m_recording.stop();
         return;
     }
+    const QList<int> boxes = m_selection.selectedBoxes();
+    if (boxes.isEmpty()) {
+        m_prompter.message(tr("注意"),
+                           tr("沒有勾選任何通道。請先在「狀態監控」頁勾選要記錄的通道。"),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    QList<int> channels;
+    for (int box : boxes)
+        channels << box - 1;
     // The file dialog asks before an existing file is replaced.
     const QString path =
         m_prompter.saveFileName(tr("記錄到檔案"), tr("CSV 檔 (*.csv);;所有檔案 (*)"));
     if (path.isEmpty())
         return;
-    if (const std::optional<QString> reason = m_recording.start(path))
+    if (const std::optional<QString> reason = m_recording.start(path, channels))
         m_prompter.message(
             tr("錯誤訊息"),
             tr("無法開始記錄：\n%1\n%2").arg(QDir::toNativeSeparators(path), *reason),
@@ -52,6 +66,24 @@ void RecordingCommand::showState() {
     m_panel->setVisible(recording);
     if (recording)
         m_panel->showValue(tr("記錄中：%1 筆").arg(m_recording.rows()));
+}
+
+// Started or ended, however it ended: the polling and the channel boxes
+// follow.
+void RecordingCommand::holdRecordedChannels() {
+    const bool recording = m_recording.recording();
+    if (recording == m_polling.monitorOnEveryPage())
+        return;
+    m_polling.setMonitorOnEveryPage(recording);
+    if (!recording) {
+        m_selection.release();
+        emit channelsReleased();
+        return;
+    }
+    QList<int> boxes;
+    for (int channel : m_recording.channels())
+        boxes << channel + 1;
+    m_selection.hold(boxes);
 }
 
 void RecordingCommand::reportFailure(const QString& reason) {

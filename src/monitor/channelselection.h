@@ -2,6 +2,8 @@
 
 #include "linestate.h"
 
+#include <QList>
+
 #include <array>
 
 // What the channel selection asks of the monitor page.
@@ -15,6 +17,8 @@ public:
     virtual void setOptionValue(int option, bool value) = 0; // option 0 or 1
     virtual void setOptionRed(int option, bool red) = 0;
     virtual void setCheckRed(int box, bool red) = 0;
+    // A box the user cannot untick while a recording takes its channel.
+    virtual void setBoxLocked(int /*box*/, bool /*locked*/) {}
     virtual void focusTabStrip() = 0;
     virtual void bringChartToFront() = 0;
 };
@@ -39,8 +43,21 @@ public:
     void Option1_LostFocus(int option) { m_view.setOptionRed(option, false); }
     void Command1_Click(int) { m_view.focusTabStrip(); }
 
+    // Another page is prepared: every box is unticked and its value hidden,
+    // except the boxes held for a recording.
+    void uncheckAll();
+    // The boxes (1..14) ticked now.
+    QList<int> selectedBoxes() const;
+    // A recording takes these boxes' channels: they stay ticked, on every
+    // page and against "取消全部", and the user cannot untick them, until
+    // released.
+    void hold(const QList<int>& boxes);
+    void release();
+    bool held(int box) const { return m_held[static_cast<std::size_t>(box)]; }
+
 private:
     LineState& m_line;
     SelectionView& m_view;
     std::array<int, 15> m_selection{}; // 1..14 used
+    std::array<bool, 15> m_held{};     // 1..14 used
 };

@@ -212,3 +212,11 @@ void MonitorPage::setOptionRed(int option, bool red) {
 void MonitorPage::setCheckRed(int box, bool red) {
     SetRed(m_boxes[static_cast<std::size_t>(box)], red);
 }
+
+// Greyed, with the reason on hovering, so the user sees why the box does
+// not take the click.
+void MonitorPage::setBoxLocked(int box, bool locked) {
+    QCheckBox* check = m_boxes[static_cast<std::size_t>(box)];
+    check->setEnabled(!locked);
+    check->setToolTip(locked ? tr("記錄中的通道，停止記錄後才能取消。") : QString());
+}

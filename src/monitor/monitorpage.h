@@ -34,6 +34,7 @@ public:
     void setOptionValue(int option, bool value) override;
     void setOptionRed(int option, bool red) override;
     void setCheckRed(int box, bool red) override;
+    void setBoxLocked(int box, bool locked) override;
     void focusTabStrip() override { emit tabStripFocusRequested(); }
     void bringChartToFront() override { emit chartToFrontRequested(); }
 

@@ -6,15 +6,16 @@
 MonitorRecording::MonitorRecording(Clock clock, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)) {}
 
-QStringList MonitorRecording::header() {
+QStringList MonitorRecording::header(const QList<int>& channels) {
     QStringList fields{tr("時間")};
-    for (int channel = 0; channel < kChannelCount; ++channel)
+    for (int channel : channels)
         fields << tr("%1 [%2]").arg(ChannelCaption(channel),
                                     QString::fromUtf8(Channel(channel).unit).trimmed());
     return fields;
 }
 
-std::optional<QString> MonitorRecording::start(const QString& path) {
+std::optional<QString> MonitorRecording::start(const QString& path, const QList<int>& channels) {
+    Q_ASSERT(!channels.isEmpty());
     stop();
     if (auto reason = NotARegularFile(path))
         return reason;
@@ -23,9 +24,10 @@ std::optional<QString> MonitorRecording::start(const QString& path) {
     // noticed at the row that does not fit.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return SystemReason(m_file.errorString());
+    m_channels = channels;
     m_written = 0;
     m_rows = 0;
-    if (!append(kUtf8Bom + CsvRow(header()))) {
+    if (!append(kUtf8Bom + CsvRow(header(m_channels)))) {
         const QString reason = SystemReason(m_file.errorString());
         m_file.close();
         return reason;
@@ -44,10 +46,15 @@ void MonitorRecording::stop() {
 void MonitorRecording::record(const MonitorRound& round) {
     if (!m_file.isOpen())
         return;
-    QStringList fields{m_clock().toString(Qt::ISODateWithMs)};
-    fields.reserve(1 + kChannelCount);
-    for (const QString& value : round.values)
+    QStringList fields;
+    fields.reserve(1 + m_channels.size());
+    for (int channel : m_channels) {
+        const QString& value = round.values.at(static_cast<std::size_t>(channel));
+        if (value.isEmpty())
+            return;
         fields << value;
+    }
+    fields.prepend(m_clock().toString(Qt::ISODateWithMs));
     if (!append(CsvRow(fields))) {
         const QString reason = SystemReason(m_file.errorString());
         // A row cut short by a full disk would be read as a row of its own.

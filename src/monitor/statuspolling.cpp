@@ -177,6 +177,10 @@ void StatusPolling::alarmStep() {
     // The monitor and I/O pages are refreshed after every idle cycle, a
     // parameter page until its first reply, the direct-access page never.
     const int tab = m_view.currentTab();
+    if (monitorRoundInstead(tab)) {
+        startMonitorRound();
+        return;
+    }
     if (tab == 6)
         return;
     if (tab != 0 && tab != 1 && m_line.PageReadDone) {
@@ -190,6 +194,28 @@ void StatusPolling::alarmStep() {
 void StatusPolling::ShowAlarm(const QString& codeText) {
     if (const auto text = AlarmText(codeText.toInt()))
         m_view.setPanelText(AlarmPanel, *text);
+}
+
+// While a recording runs, the cycles that would leave the line idle read the
+// channels instead: on the direct-access page and on a parameter page that
+// has been read. On the I/O page every other cycle does, so its signals stay
+// live too.
+bool StatusPolling::monitorRoundInstead(int tab) {
+    if (!m_monitorOnEveryPage || tab == Tab::Monitor)
+        return false;
+    if (tab == Tab::Signals) {
+        m_monitorTurn = !m_monitorTurn;
+        return m_monitorTurn;
+    }
+    return tab == Tab::Direct || m_line.PageReadDone;
+}
+
+// The monitor page's round, without preparing the page shown.
+void StatusPolling::startMonitorRound() {
+    m_line.PollBusy = true;
+    m_line.CurrentEntry = 0;
+    m_line.MonitorReadActive = true;
+    m_engine.request(channelRequest(0));
 }
 
 void StatusPolling::monitorSection() {
@@ -282,6 +308,12 @@ void StatusPolling::Timer5_Timer() {
 }
 
 void StatusPolling::setEntriesForTab(int tab) {
+    // A round read for a recording on another page starts again from its
+    // first channel; the page's own entries would not be channels.
+    if (m_line.MonitorReadActive) {
+        m_line.CurrentEntry = 0;
+        return;
+    }
     if (tab < 0 || tab >= 6)
         return;
     m_line.CurrentEntry = kTabEntries[tab].current;

@@ -54,6 +54,11 @@ public:
     // ten silent ticks.
     void PortLost();
 
+    // A recording needs the channels whatever page is shown: while this is
+    // on, monitor rounds are read on the other pages too.
+    void setMonitorOnEveryPage(bool on) { m_monitorOnEveryPage = on; }
+    bool monitorOnEveryPage() const { return m_monitorOnEveryPage; }
+
     // Shows an alarm code (decimal text) in panel 2; codes without a text change nothing.
     void ShowAlarm(const QString& codeText);
 
@@ -79,6 +84,8 @@ private:
     void idleCycle();
     void modeStep();
     void alarmStep();
+    bool monitorRoundInstead(int tab);
+    void startMonitorRound();
     void monitorSection();
     void signalSection();
     void finishSequence();
@@ -98,4 +105,7 @@ private:
     // The round being read; a channel keeps its text from the last round
     // until a reply brings a new one.
     MonitorRound m_round;
+    bool m_monitorOnEveryPage = false;
+    // On the I/O page the monitor rounds and the signal reads take turns.
+    bool m_monitorTurn = false;
 };

@@ -208,6 +208,9 @@ void DirectAccess::AddressEnter() {
     m_line.DirectReadPending = true;
     m_line.PollBusy = true;
     m_line.PageReadActive = false;
+    // A monitor round read for a recording gives way; the next cycle starts
+    // another.
+    m_line.MonitorReadActive = false;
 }
 
 void DirectAccess::DirectReplyStep() {

@@ -6,10 +6,10 @@
 // before the next tick would.
 
 #include "alarms.h"
+#include "answeringdrive.h"
 #include "channelselection.h"
 #include "directaccess.h"
 #include "fakeline.h"
-#include "answeringdrive.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
 #include "serialsession.h"
@@ -86,12 +86,7 @@ struct PollingRig : FakeLine,
     }
     int currentTab() const override { return tab; }
     // PageRefreshView
-    void uncheckAllChannels() override {
-        for (int box = 1; box <= 14; ++box) {
-            setValueVisible(box, false);
-            setBoxChecked(box, false);
-        }
-    }
+    void uncheckAllChannels() override { selection.uncheckAll(); }
     void bringChartToFront() override { ++chartRaised; }
     void blankBox(int box) override {
         setBoxText(box, QString());
@@ -141,6 +136,9 @@ struct PollingRig : FakeLine,
         optionRed[static_cast<std::size_t>(option)] = red;
     }
     void setCheckRed(int box, bool red) override { checkRed[static_cast<std::size_t>(box)] = red; }
+    void setBoxLocked(int box, bool locked) override {
+        boxLocked[static_cast<std::size_t>(box)] = locked;
+    }
     void focusTabStrip() override { ++tabStripFocused; }
     // AlarmView
     void showAlarmWindow() override { ++alarmWindowShown; }
@@ -165,6 +163,7 @@ struct PollingRig : FakeLine,
     QMap<int, bool> signalRed;
     std::array<bool, 15> boxChecked{};
     std::array<bool, 15> checkRed{};
+    std::array<bool, 15> boxLocked{};
     std::array<bool, 2> optionValue{};
     std::array<bool, 2> optionRed{};
     int chartRaised = 0;

@@ -59,6 +59,10 @@ private slots:
     void cleanup() { m_rig.reset(); }
 
     void headerAndOneRowPerCompletedRoundAsThePageShowsThem();
+    void roundWithoutARecordedValueWritesNoRow();
+    void channelsAreReadOnEveryPageOnlyWhileAsked_data();
+    void channelsAreReadOnEveryPageOnlyWhileAsked();
+    void directReadTakesTheLineFromARoundUnderWay();
     void onlyARegularFileIsRecordedInto_data();
     void onlyARegularFileIsRecordedInto();
     void startOnADiskThatRefusesFailsWithTheReason_data();
@@ -101,11 +105,15 @@ bool MonitorRecordingTest::runRounds(int rounds) {
 }
 
 void MonitorRecordingTest::headerAndOneRowPerCompletedRoundAsThePageShowsThem() {
-    m_rig->setBoxChecked(4, false); // channel 3 is not shown
+    m_rig->setBoxChecked(4, false); // channel 3 is not shown, nor recorded
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("記錄.csv"));
     const auto recording = recordingOnAClock();
-    QCOMPARE(recording->start(path), std::nullopt);
+    QList<int> channels;
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (channel != 3)
+            channels << channel;
+    QCOMPARE(recording->start(path, channels), std::nullopt);
     QVERIFY(recording->recording());
     QVERIFY(runRounds(2));
     // A round under way adds nothing.
@@ -114,16 +122,15 @@ void MonitorRecordingTest::headerAndOneRowPerCompletedRoundAsThePageShowsThem() 
     QCOMPARE(recording->rows(), 2);
 
     QStringList values;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        values << (channel == 3 ? QString() : QString::fromUtf8(kReadings[channel].shown));
-        if (channel != 3)
-            QCOMPARE(m_rig->values.value(channel), values.last()); // the page's own text
+    for (int channel : channels) {
+        values << QString::fromUtf8(kReadings[channel].shown);
+        QCOMPARE(m_rig->values.value(channel), values.last()); // the page's own text
     }
     const QList<QByteArray> lines = FileLines(path);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0),
              QByteArray("\xEF\xBB\xBF") +
-                 QStringLiteral("時間,現在速度值 [rpm],現在扭力 [%],回生負荷率 [%],實效負荷率 [%],"
+                 QStringLiteral("時間,現在速度值 [rpm],現在扭力 [%],回生負荷率 [%],"
                                 "最高負荷率 [%],速度指令值 [rpm],速度指令電壓 [V],扭力指令電壓 [V],"
                                 "外部限制速度 [rpm],外部限制扭力(正) [%],外部限制扭力(負) [%],"
                                 "位置偏差累積量 [pulse],指令脈波累積量 [pulse],"
@@ -139,6 +146,100 @@ void MonitorRecordingTest::headerAndOneRowPerCompletedRoundAsThePageShowsThem() 
     QVERIFY(!recording->recording());
     QVERIFY(runRounds(1));
     QCOMPARE(FileLines(path).size(), 3);
+}
+
+// A channel ticked while a round is under way has no value in that round;
+// the row would show a gap where the recording promised a value.
+void MonitorRecordingTest::roundWithoutARecordedValueWritesNoRow() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rec.csv"));
+    const auto recording = recordingOnAClock();
+    QCOMPARE(recording->start(path, {0, 11}), std::nullopt);
+    MonitorRound round;
+    round.values[0] = QStringLiteral("3000.00");
+    round.values[5] = QStringLiteral("1.00"); // a channel not recorded
+    recording->record(round);
+    QCOMPARE(recording->rows(), 0);
+    round.values[11] = QStringLiteral("-1");
+    round.values[5].clear();
+    recording->record(round);
+    QCOMPARE(recording->rows(), 1);
+    const QList<QByteArray> lines = FileLines(path);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1), QByteArray("2026-05-01T10:00:00.123,3000.00,-1\r"));
+}
+
+void MonitorRecordingTest::channelsAreReadOnEveryPageOnlyWhileAsked_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("I/O page, recording") << 1 << true;
+    QTest::newRow("system page, recording") << 2 << true;
+    QTest::newRow("speed page, recording") << 4 << true;
+    QTest::newRow("direct page, recording") << 6 << true;
+    QTest::newRow("I/O page, not recording") << 1 << false;
+    QTest::newRow("system page, not recording") << 2 << false;
+    QTest::newRow("direct page, not recording") << 6 << false;
+}
+
+// While a recording runs the channels are read whichever page is shown; the
+// page's own reading goes on beside them. Without one, the other pages poll
+// as they always have: no channel frame goes out.
+void MonitorRecordingTest::channelsAreReadOnEveryPageOnlyWhileAsked() {
+    QFETCH(int, tab);
+    QFETCH(bool, everyPage);
+    // As a recording does: its channels stay ticked on the other pages.
+    if (everyPage)
+        m_rig->selection.hold(m_rig->selection.selectedBoxes());
+    m_rig->polling.setMonitorOnEveryPage(everyPage);
+    m_rig->tab = tab;
+    m_rig->refresh.RefreshPage(tab, true);
+    QList<MonitorRound> rounds;
+    QObject listener;
+    QObject::connect(&m_rig->polling, &StatusPolling::monitorRoundCompleted, &listener,
+                     [&rounds](const MonitorRound& round) { rounds << round; });
+    QStringList sent;
+    for (int tick = 0; tick < 200; ++tick)
+        sent << m_rig->tick1();
+    QCOMPARE(sent.contains(QStringLiteral("R502E9")), everyPage);
+    QCOMPARE(sent.contains(QStringLiteral("L513E5")), everyPage);
+    if (everyPage) {
+        QVERIFY2(rounds.size() >= 3, qPrintable(QString::number(rounds.size())));
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            QCOMPARE(rounds.last().values.at(static_cast<std::size_t>(channel)),
+                     QString::fromUtf8(kReadings[channel].shown));
+    } else {
+        QCOMPARE(rounds.size(), 0);
+    }
+    // The page shown keeps its own reading.
+    if (tab == 1) {
+        QVERIFY(sent.count(QStringLiteral("R511E9")) >= 3);
+        QVERIFY(sent.count(QStringLiteral("R512EA")) >= 3);
+    }
+    if (tab >= 2 && tab <= 5) {
+        QVERIFY(m_rig->line.PageReadDone);
+        QVERIFY(!m_rig->progressVisible);
+    }
+}
+
+// A register read on the direct-access page takes the line at once, even
+// in the middle of a round read for a recording; the rounds go on after it.
+void MonitorRecordingTest::directReadTakesTheLineFromARoundUnderWay() {
+    m_rig->selection.hold(m_rig->selection.selectedBoxes());
+    m_rig->polling.setMonitorOnEveryPage(true);
+    m_rig->tab = 6;
+    m_rig->refresh.RefreshPage(6, true);
+    for (int tick = 0;
+         tick < 200 && !(m_rig->line.MonitorReadActive && m_rig->line.CurrentEntry == 5); ++tick)
+        m_rig->tick1();
+    QVERIFY(m_rig->line.MonitorReadActive);
+    m_rig->model.setWord(0x40, 0x1234);
+    m_rig->directTexts[2] = QStringLiteral("40");
+    m_rig->direct.KeyPress(2, QLatin1Char('\r'));
+    QVERIFY(m_rig->line.DirectReadPending);
+    for (int tick = 0; tick < 20 && m_rig->line.DirectReadPending; ++tick)
+        m_rig->tick1();
+    QCOMPARE(m_rig->directTexts.value(3), QStringLiteral("1234"));
+    QVERIFY(runRounds(1));
 }
 
 void MonitorRecordingTest::onlyARegularFileIsRecordedInto_data() {
@@ -165,7 +266,7 @@ void MonitorRecordingTest::onlyARegularFileIsRecordedInto() {
         path = dir.path();
     }
     MonitorRecording recording;
-    const std::optional<QString> reason = recording.start(path);
+    const std::optional<QString> reason = recording.start(path, {0});
     if (reader >= 0)
         ::close(reader);
     QVERIFY(reason);
@@ -193,7 +294,7 @@ void MonitorRecordingTest::startOnADiskThatRefusesFailsWithTheReason() {
         path = disk.path(QStringLiteral("rec.csv"));
     }
     MonitorRecording recording;
-    const std::optional<QString> error = recording.start(path);
+    const std::optional<QString> error = recording.start(path, {0});
     QVERIFY(error);
     QVERIFY2(error->startsWith(reason), qPrintable(*error));
     QVERIFY(!recording.recording());
@@ -207,7 +308,10 @@ void MonitorRecordingTest::fullDiskEndsTheRecordingOnceAndKeepsWholeRows() {
         QSKIP("cannot mount a 16 KB tmpfs here (the test needs root)");
     const QString path = disk.path(QStringLiteral("rec.csv"));
     const auto recording = recordingOnAClock();
-    QCOMPARE(recording->start(path), std::nullopt);
+    QList<int> everyChannel;
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        everyChannel << channel;
+    QCOMPARE(recording->start(path, everyChannel), std::nullopt);
     disk.fill();
     QSignalSpy failed(recording.get(), &MonitorRecording::failed);
     QSignalSpy changed(recording.get(), &MonitorRecording::changed);

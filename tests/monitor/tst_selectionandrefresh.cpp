@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class SelectionAndRefreshTest : public QObject {
@@ -19,6 +20,7 @@ private slots:
     void refreshPage_data();
     void refreshPage();
     void leavingTheMonitorPageClearsTheSelection();
+    void heldBoxesStayTickedOnOtherPagesAndAgainstCancelAll();
     void chartComesToFrontOnlyWhenTheUserChangesTab();
     void focusEntryPreparesWithoutSending();
     void signalNamesSitInTheirRows();
@@ -144,6 +146,45 @@ void SelectionAndRefreshTest::leavingTheMonitorPageClearsTheSelection() {
     // Back on the monitor page nothing is shown until the user selects again.
     rig->refresh.RefreshPage(0, true);
     QCOMPARE(rig->selection(1), 0);
+}
+
+// The channels of a recording stay ticked and locked until it releases
+// them; the other boxes follow the pages' rule as ever.
+void SelectionAndRefreshTest::heldBoxesStayTickedOnOtherPagesAndAgainstCancelAll() {
+    rig->setBoxChecked(5, false);
+    QCOMPARE(rig->selection.selectedBoxes(),
+             (QList<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    rig->selection.hold({1, 2, 12});
+    const auto ticked = [this] {
+        QList<int> boxes;
+        for (int box = 1; box <= 14; ++box) {
+            const bool checked = rig->boxChecked[static_cast<std::size_t>(box)];
+            if (checked != (rig->selection(box) == 1))
+                return QList<int>{-box}; // the selection lost step with the boxes
+            if (checked)
+                boxes << box;
+        }
+        return boxes;
+    };
+    for (int box = 1; box <= 14; ++box)
+        QCOMPARE(rig->boxLocked[static_cast<std::size_t>(box)], box == 1 || box == 2 || box == 12);
+
+    rig->refresh.RefreshPage(2, true);
+    QCOMPARE(ticked(), (QList<int>{1, 2, 12}));
+    QVERIFY(rig->valueVisible[1]);
+    QVERIFY(!rig->valueVisible[3]);
+    rig->refresh.RefreshPage(0, true);
+    rig->selection.Option1_GotFocus(1);
+    QCOMPARE(ticked(), (QList<int>{1, 2, 12}));
+    rig->selection.Option1_GotFocus(0);
+    QCOMPARE(ticked().size(), 14);
+
+    // Released, the boxes are the user's again and the next page unticks them.
+    rig->selection.release();
+    QVERIFY(std::none_of(rig->boxLocked.cbegin(), rig->boxLocked.cend(), [](bool b) { return b; }));
+    QCOMPARE(ticked().size(), 14);
+    rig->refresh.RefreshPage(1, true);
+    QCOMPARE(ticked(), QList<int>{});
 }
 
 void SelectionAndRefreshTest::chartComesToFrontOnlyWhenTheUserChangesTab() {
