@@ -329,13 +329,13 @@ void MainWindow::buildLogic() {
             &MainWindow::bringChartToFront);
 }
 
-// The monitor recording's command comes after the File menu's own items, and
-// its panel after the five status panels.
+// The monitor recording's command comes after the File menu's own commands,
+// above the separator before 離開, and its panel after the five status panels.
 void MainWindow::buildRecording() {
     m_recordingCommand = new RecordingCommand(*m_polling, *m_selection, m_prompter, this);
     QMenu* file = findChild<QMenu*>(QStringLiteral("File"));
-    file->addSeparator();
-    file->addAction(m_recordingCommand->action());
+    file->insertAction(findChild<QAction*>(QStringLiteral("Separate_Line_1")),
+                       m_recordingCommand->action());
     // Back to the rule of the pages: away from the monitor page no channel
     // stays ticked.
     connect(m_recordingCommand, &RecordingCommand::channelsReleased, this, [this] {

@@ -94,15 +94,16 @@ void MainWindowTest::captionTabsAndStatusBarAsDesigned() {
 }
 
 void MainWindowTest::menusHaveEveryItemWithCaptionAndShortcut() {
-    // menu / item name, caption, shortcut; "-" marks a separator.
+    // menu / item name, caption, shortcut; "-" marks a separator. The
+    // program's own items follow the designed ones of their menu, and 離開
+    // stays last below its separator.
     const QList<QStringList> expected = {
         {"File", "檔案(&F)", ""},
         {"Read", "從QX讀取", "Ctrl+O"},
         {"Write", "寫入QX", "Ctrl+A"},
+        {"Record", "記錄到檔案…", ""},
         {"-", "", ""},
         {"Exit", "離開", "Ctrl+E"},
-        {"-", "", ""},
-        {"Record", "記錄到檔案…", ""},
         {"View", "檢視(&V)", ""},
         {"Chart", "圖表", ""},
         {"Alarm_State", "Alarm狀況", ""},
