@@ -2,8 +2,11 @@
 // simulated drive, started by the script that calls this) in a given set-up
 // and reports what it cost:
 //
-//   qxbench --com1 DEVICE [--seconds N] [--warm-up N] [--charts] [--traffic] [--record FILE]
+//   qxbench (--com1 DEVICE | --simulate) [--seconds N] [--warm-up N] [--charts] [--traffic]
+//           [--record FILE] [--memory]
 //
+// --simulate puts the simulated drive behind COM1 inside the program, as
+// qxcomm --simulate does.
 // --charts opens the trend chart and the single-channel chart of channel 1
 // sampling at its fastest (25 ms); --traffic opens the traffic window;
 // --record records the monitor channels to
@@ -12,10 +15,15 @@
 // measured for N seconds and printed as one line:
 //   cpu=<percent of one core> round_ms=<median round> rounds=<count> line_ms=<median line time>
 // where the line time of a round is the characters sent and received during
-// it at 960 characters a second. The exit status is 1 when the drive did not
-// answer (the figures would be meaningless).
+// it at 960 characters a second. --memory prints the resident memory (VmRSS)
+// after each whole minute as it goes, and with the figures a line of it at
+// the start of the measurement, after each minute and at the end:
+//   rss_kb start=<kB> minute1=<kB> ... end=<kB>
+// The exit status is 1 when the drive did not answer (the figures would be
+// meaningless).
 
 #include "mainwindow.h"
+#include "ptyendpoint.h"
 #include "qtprompter.h"
 #include "qtserialport.h"
 #include "recordingcommand.h"
@@ -28,12 +36,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -45,6 +55,8 @@ struct Settings {
     int warmUpSeconds = 3;
     bool charts = false;
     bool traffic = false;
+    bool simulate = false;
+    bool memory = false;
     QString recordPath;
 };
 
@@ -65,7 +77,11 @@ Settings parse(const QApplication& app) {
                                     QStringLiteral("FILE"));
     const QCommandLineOption traffic(QStringLiteral("traffic"),
                                      QStringLiteral("Open the traffic window."));
-    parser.addOptions({com1, seconds, warmUp, charts, traffic, record});
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Put a simulated drive behind COM1."));
+    const QCommandLineOption memory(QStringLiteral("memory"),
+                                    QStringLiteral("Report resident memory every minute."));
+    parser.addOptions({com1, seconds, warmUp, charts, traffic, record, simulate, memory});
     parser.process(app);
     Settings settings;
     settings.device = parser.value(com1);
@@ -75,6 +91,8 @@ Settings parse(const QApplication& app) {
         settings.warmUpSeconds = parser.value(warmUp).toInt();
     settings.charts = parser.isSet(charts);
     settings.traffic = parser.isSet(traffic);
+    settings.simulate = parser.isSet(simulate);
+    settings.memory = parser.isSet(memory);
     settings.recordPath = parser.value(record);
     return settings;
 }
@@ -86,6 +104,40 @@ double processorSeconds() {
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// Resident memory of this process in kB, from /proc; -1 when unknown.
+qint64 residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Resident memory at the start, after each whole minute and at the end.
+class MemoryLog : public QObject {
+public:
+    void start() {
+        m_figures << QStringLiteral("start=%1").arg(residentKb());
+        m_minute.start(60 * 1000);
+        connect(&m_minute, &QTimer::timeout, this, [this] {
+            m_figures << QStringLiteral("minute%1=%2").arg(m_figures.size()).arg(residentKb());
+            std::printf("%s\n", qPrintable(m_figures.last()));
+            std::fflush(stdout);
+        });
+    }
+    QString report() {
+        m_minute.stop();
+        m_figures << QStringLiteral("end=%1").arg(residentKb());
+        return QStringLiteral("rss_kb ") + m_figures.join(QLatin1Char(' '));
+    }
+
+private:
+    QTimer m_minute;
+    QStringList m_figures;
+};
 
 void openChartsAtFastest(MainWindow& window) {
     window.Chart_Click();
@@ -149,12 +201,22 @@ void showMonitorPageWithEveryChannel(MainWindow& window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const Settings settings = parse(app);
-    if (settings.device.isEmpty()) {
-        std::fputs("qxbench: --com1 DEVICE is needed\n", stderr);
+    if (settings.device.isEmpty() == !settings.simulate) {
+        std::fputs("qxbench: --com1 DEVICE or --simulate is needed\n", stderr);
         return 2;
     }
     PortMap ports;
     ports.com1 = settings.device;
+    std::unique_ptr<sim::PtyEndpoint> drive;
+    if (settings.simulate) {
+        drive = std::make_unique<sim::PtyEndpoint>();
+        if (!drive->open()) {
+            std::fprintf(stderr, "qxbench: cannot start the simulated drive: %s\n",
+                         qPrintable(drive->errorString()));
+            return 1;
+        }
+        ports.com1 = drive->slavePath();
+    }
     QtSerialPort port;
     QtPrompter prompter;
     MainWindow window(port, prompter, ports, QString());
@@ -176,6 +238,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     RoundClock rounds(window);
+    MemoryLog memory;
 
     double startCpu = 0;
     QElapsedTimer wall;
@@ -184,10 +247,14 @@ int main(int argc, char** argv) {
         startCpu = processorSeconds();
         wall.start();
         rounds.start();
+        if (settings.memory)
+            memory.start();
         QTimer::singleShot(settings.seconds * 1000, &app, [&] {
             const double cpu = processorSeconds() - startCpu;
             const double elapsed = double(wall.elapsed()) / 1000.0;
             std::printf("cpu=%.2f %s\n", 100.0 * cpu / elapsed, qPrintable(rounds.report()));
+            if (settings.memory)
+                std::printf("%s\n", qPrintable(memory.report()));
             if (window.panelText(5) != QStringLiteral("連線中")) {
                 std::fputs("qxbench: the drive did not answer\n", stderr);
                 status = 1;

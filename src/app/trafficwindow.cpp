@@ -299,7 +299,12 @@ void TrafficWindow::collect(TrafficEntry::Direction direction, const QByteArray&
     // would be pushed out the moment it is shown.
     if (m_waiting.size() >= m_options.capacity)
         m_waiting.removeFirst();
-    m_waiting.append({now, direction, bytes, meaning});
+    // A piece may share a block far larger than its few characters with
+    // whoever read it from the port; a hundred thousand of those would be
+    // gigabytes. The window keeps its own copy of just the characters.
+    QByteArray kept = bytes;
+    kept.squeeze();
+    m_waiting.append({now, direction, std::move(kept), meaning});
     if (!m_paused && !m_batch.isActive())
         m_batch.start();
 }

@@ -65,9 +65,12 @@ TrendChartWindow::TrendChartWindow(const std::array<double, 16>& channelValues,
     m_axisY = axes.vertical;
     for (int k = 1; k <= kChannelCount; ++k)
         m_series[static_cast<std::size_t>(k - 1)] = AddZeroSeries(chart, axes, kRowCount);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // One channel a line beside the plot: the legend takes the width of the
+    // longest name. Below the plot all fourteen shared one line and were cut
+    // to their first two characters, so "現在速度值" and "現在扭力" read alike.
+    chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->show();
-    // Long channel names are shortened in the legend; hovering shows them whole.
+    // Should a very narrow window still cut a name, hovering shows it whole.
     chart->legend()->setShowToolTips(true);
     for (int k = 1; k <= kChannelCount; ++k) {
         QLineSeries* plot = series(k);

@@ -60,7 +60,12 @@ void QtSerialPort::write(const QByteArray& bytes) {
 }
 
 void QtSerialPort::onReadyRead() {
-    const QByteArray piece = m_port.readAll();
+    // Copied out into an array of its own size: readAll() and read() hand
+    // over the port's whole buffer block when the piece fills it, so a piece
+    // of a few characters would hold tens of kilobytes for as long as anyone
+    // keeps it.
+    QByteArray piece(m_port.bytesAvailable(), Qt::Uninitialized);
+    piece.resize(qMax<qint64>(0, m_port.read(piece.data(), piece.size())));
     if (!piece.isEmpty())
         emit received(piece);
 }

@@ -109,7 +109,8 @@ void TrafficRing::clear() {
     m_first = 0;
     m_count = 0;
     m_dropped = 0;
-    // The slots keep their storage; they are overwritten as entries come.
+    // The entries go now, not when new ones overwrite them one by one.
+    m_entries = QList<TrafficEntry>(m_entries.size());
 }
 
 const TrafficEntry& TrafficRing::at(qsizetype index) const {

@@ -27,6 +27,7 @@ private slots:
     void failingSaveSaysSoOnce();
     void followsTheEndUnlessScrolledUp();
     void keepsOnlyTheNewestRows();
+    void rowsHoldOnlyTheirOwnCharacters();
     void closedWindowKeepsRowsButNoTable();
     void speaksTheInterfaceLanguage();
 };
@@ -293,6 +294,24 @@ void TrafficWindowTest::keepsOnlyTheNewestRows() {
     rig.child<QPushButton>("PauseButton")->click();
     QCOMPARE(rig.raw(), (QStringList{"%0007ab", "R530EA", "%0008ab", "R530EA", "%0009ab"}));
     QCOMPARE(rig.window.model().ring().capacity(), 5);
+}
+
+// A piece can come in a block of the port's buffer size, as reading
+// everything waiting gives it; a row keeps only its characters, not the
+// block (a hundred thousand rows of such blocks were gigabytes).
+void TrafficWindowTest::rowsHoldOnlyTheirOwnCharacters() {
+    Rig rig;
+    rig.exchange({"> R530EA"});
+    QByteArray block;
+    block.reserve(64 * 1024);
+    block.append("%0001ab");
+    rig.port.feed(block);
+    rig.fireBatch();
+    QCOMPARE(rig.raw(), (QStringList{"R530EA", "%0001ab"}));
+    const TrafficRing& ring = rig.window.model().ring();
+    for (qsizetype row = 0; row < ring.size(); ++row)
+        QVERIFY2(ring.at(row).bytes.capacity() < 64,
+                 qPrintable(QString::number(ring.at(row).bytes.capacity())));
 }
 
 // Closed, the rows are kept without a table following each batch; opened

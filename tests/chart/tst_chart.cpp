@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
@@ -122,6 +123,25 @@ QAction* ExportCommand(const QWidget* window, const QString& caption) {
     return nullptr;
 }
 
+// The legend's entries as drawn: the text each shows, and its tool tip.
+struct LegendEntry {
+    QString shown;
+    QString tip;
+};
+
+QList<LegendEntry> ShownLegend(const QChart* chart) {
+    QList<LegendEntry> entries;
+    QList<QGraphicsItem*> items = chart->legend()->childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem* item = items.takeFirst();
+        items << item->childItems();
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (text && text->isVisible())
+            entries.append({text->toPlainText(), text->toolTip()});
+    }
+    return entries;
+}
+
 QByteArray FileContents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -145,6 +165,8 @@ private slots:
     void selectingASeriesOpensItsOwnChart();
     void closingClearsChartOpenAndTakesTheSingleChartAlong();
     void reopeningStartsFromZeros();
+    void legendTellsEveryChannelApart_data();
+    void legendTellsEveryChannelApart();
 
     // Single-channel chart
     void singleChartLoadsInItsDesignState();
@@ -288,7 +310,7 @@ void ChartTest::loadShowsFiftyZerosEveryChannelHiddenUntilTheVisibilityTick() {
     TrendChartWindow* chart = openTrendChart();
     QCOMPARE(chart->objectName(), QStringLiteral("Form4"));
     QCOMPARE(chart->windowTitle(), QStringLiteral("圖表"));
-    QCOMPARE(chart->chart()->legend()->alignment(), Qt::AlignBottom);
+    QCOMPARE(chart->chart()->legend()->alignment(), Qt::AlignRight);
     QVERIFY(chart->chart()->legend()->isVisible());
     QList<double> xs;
     for (int row = 1; row <= 50; ++row)
@@ -485,6 +507,38 @@ void ChartTest::reopeningStartsFromZeros() {
         QCOMPARE(Ys(chart->series(k)), Zeros(50));
     chart->Timer1_Timer();
     QCOMPARE(chart->series(9)->points().last().y(), 3.25);
+}
+
+void ChartTest::legendTellsEveryChannelApart_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as opened") << QSize();
+    QTest::newRow("made small") << QSize(560, 400);
+}
+
+// Every channel ticked: each legend entry reads differently from every
+// other, and a name cut short is whole in its tool tip.
+void ChartTest::legendTellsEveryChannelApart() {
+    QFETCH(QSize, size);
+    boxes->selection.Option1_GotFocus(0);
+    TrendChartWindow* chart = openTrendChart();
+    if (size.isValid())
+        chart->resize(size);
+    chart->Timer2_Timer();
+    QVERIFY(QTest::qWaitForWindowExposed(chart));
+    QCoreApplication::sendPostedEvents();
+
+    const QList<LegendEntry> entries = ShownLegend(chart->chart());
+    QCOMPARE(entries.size(), 14);
+    QStringList shown;
+    QSet<QString> named;
+    for (const LegendEntry& entry : entries) {
+        shown << entry.shown;
+        named << (entry.tip.isEmpty() ? entry.shown : entry.tip);
+    }
+    QVERIFY2(QSet<QString>(shown.cbegin(), shown.cend()).size() == 14,
+             qPrintable(shown.join(QStringLiteral(" / "))));
+    for (int k = 1; k <= 14; ++k)
+        QVERIFY2(named.contains(chart->series(k)->name()), qPrintable(chart->series(k)->name()));
 }
 
 // ---------------------------------------------------------- single-channel chart

@@ -47,6 +47,7 @@ private slots:
     void readsTheVersionRegisters();
     void writeIsAcknowledgedAndReadBack();
     void missingDeviceGivesOneMessage();
+    void receivedPiecesHoldOnlyTheirCharacters();
 };
 
 void SerialOnPtyTest::readsTheVersionRegisters() {
@@ -92,6 +93,28 @@ void SerialOnPtyTest::missingDeviceGivesOneMessage() {
              qPrintable(prompter.messages.first().text));
     QVERIFY(!session.Com1Selected());
     QVERIFY(!port.isOpen());
+}
+
+// A piece is handed on as just the characters that arrived: whoever keeps
+// pieces (the traffic history keeps a hundred thousand) must not keep a
+// block of the port's whole buffer size with each.
+void SerialOnPtyTest::receivedPiecesHoldOnlyTheirCharacters() {
+    DriveOnPty pty(1);
+    QVERIFY2(pty.opened, qPrintable(pty.drive.errorString()));
+    QByteArrayList pieces;
+    connect(&pty.port, &SerialPort::received, this,
+            [&pieces](const QByteArray& piece) { pieces << piece; });
+    const auto anyReply = [](const QString& text) {
+        return IsReadReply(text) || IsLongReadReply(text) || IsWriteAck(text);
+    };
+    for (const char* frame : {"R5A800", "L506E7", "W54805DCE4"})
+        QVERIFY(!pty.ask(QLatin1String(frame), anyReply).isEmpty());
+    QVERIFY(!pieces.isEmpty());
+    for (const QByteArray& piece : pieces)
+        QVERIFY2(piece.capacity() <= 2 * piece.size(),
+                 qPrintable(QStringLiteral("%1 characters in a block of %2")
+                                .arg(piece.size())
+                                .arg(piece.capacity())));
 }
 
 QTEST_GUILESS_MAIN(SerialOnPtyTest)

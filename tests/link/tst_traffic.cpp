@@ -18,6 +18,7 @@ private slots:
     void escapedBytes_data();
     void escapedBytes();
     void ringKeepsTheLastEntries();
+    void clearedRingLetsGoOfItsEntries();
     void timesShowInLocalTime();
     void traceWritesOneFlushedLinePerFrameAndPiece();
     void failingTraceWriteEndsTheTrace();
@@ -121,6 +122,18 @@ void TrafficTest::ringKeepsTheLastEntries() {
     QCOMPARE(ring.size(), 0);
     ring.append(entry(8));
     QCOMPARE(ring.at(0).bytes, QByteArray("8"));
+}
+
+// Clearing frees what the entries held at once, not when new entries
+// happen to overwrite their slots.
+void TrafficTest::clearedRingLetsGoOfItsEntries() {
+    TrafficRing ring(4);
+    QByteArray piece("%0001ab");
+    ring.append({QDateTime(), TrafficEntry::Direction::Received, piece, {}});
+    ring.append(entry(2));
+    QVERIFY(!piece.isDetached());
+    ring.clear();
+    QVERIFY(piece.isDetached());
 }
 
 // The window takes its times in universal time (cheaper to read) and shows
