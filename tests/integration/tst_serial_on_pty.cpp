@@ -51,6 +51,7 @@ private slots:
     void missingDeviceGivesOneMessage();
     void everyNameOfOneDeviceSharesOneLock_data();
     void everyNameOfOneDeviceSharesOneLock();
+    void driveGoneWhileOpenGivesOneTrueMessage();
 };
 
 void SerialOnPtyTest::readsTheVersionRegisters() {
@@ -140,6 +141,22 @@ void SerialOnPtyTest::everyNameOfOneDeviceSharesOneLock() {
     holder.close();
     session.COM1_Click();
     QVERIFY(session.Com1Selected());
+}
+
+// The far end of the line goes away while the port is open, as when an
+// adapter is pulled: one message, saying the device is gone.
+void SerialOnPtyTest::driveGoneWhileOpenGivesOneTrueMessage() {
+    DriveOnPty pty(1);
+    QVERIFY2(pty.opened, qPrintable(pty.drive.errorString()));
+    QVERIFY(pty.session->Com1Selected());
+    pty.drive.close();
+    QVERIFY(QTest::qWaitFor([&] { return !pty.prompter.messages.isEmpty(); }, 5000));
+    QTest::qWait(50); // a flood of errors would come now
+    QCOMPARE(pty.prompter.messages.size(), 1);
+    const QString text = pty.prompter.messages.first().text;
+    QVERIFY2(text.contains(QStringLiteral("可能是轉接器被拔除")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("不是序列埠")), qPrintable(text));
+    QVERIFY(!pty.session->Com1Selected());
 }
 
 QTEST_GUILESS_MAIN(SerialOnPtyTest)
