@@ -149,6 +149,7 @@ void MainWindow::retranslate() {
     if (m_reconnector->waiting())
         setPanelText(kLinkPanel, QString());
     m_recordingCommand->retranslate();
+    showLineNote();
     nameForScreenReaders();
 }
 
@@ -277,10 +278,7 @@ void MainWindow::buildStatusBar() {
     m_lineNote->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_lineNote->hide();
     bar->addPermanentWidget(m_lineNote);
-    connect(&m_diagnosis, &LineDiagnosis::noteChanged, this, [this](const QString& note) {
-        m_lineNote->showValue(note);
-        m_lineNote->setVisible(!note.isEmpty());
-    });
+    connect(&m_diagnosis, &LineDiagnosis::noteChanged, this, &MainWindow::showLineNote);
 }
 
 void MainWindow::buildTabs() {
@@ -429,6 +427,12 @@ void MainWindow::showValuesNotCurrent() {
             m_panels[static_cast<std::size_t>(panel - 1)]->setCurrent(false);
     m_monitorPage->showValuesNotCurrent();
     m_ioPage->showStatesNotCurrent();
+}
+
+void MainWindow::showLineNote() {
+    const QString note = m_diagnosis.note();
+    m_lineNote->showValue(note);
+    m_lineNote->setVisible(!note.isEmpty());
 }
 
 void MainWindow::showPortSelection(int openPort) {

@@ -123,6 +123,7 @@ private:
     void buildRecording();
     void showPortSelection(int openPort);
     void showValuesNotCurrent();
+    void showLineNote();
     void buildReconnector();
     void openFirstPort();
     void applyPortSettings();

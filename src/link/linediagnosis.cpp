@@ -15,7 +15,7 @@ LineDiagnosis::LineDiagnosis(const LineEngine& engine, SerialSession& session, Q
 void LineDiagnosis::onSelectionChanged(int openPort) {
     m_last = m_engine.counters();
     m_told = false;
-    setNote({});
+    setNoted(std::nullopt);
     if (openPort != 0)
         Timer.start();
     else
@@ -31,21 +31,24 @@ void LineDiagnosis::Tick() {
     seen.unusable = now.unusable - m_last.unusable;
     m_last = now;
     if (seen.replies > 0) {
-        setNote({});
+        setNoted(std::nullopt);
         return;
     }
-    const QString note = LineNote(seen);
-    if (m_told || note.isEmpty())
+    if (m_told || LineNote(seen).isEmpty())
         return;
     m_told = true;
-    setNote(note);
+    setNoted(seen);
 }
 
-void LineDiagnosis::setNote(const QString& note) {
-    if (note == m_note)
+QString LineDiagnosis::note() const {
+    return m_noted ? LineNote(*m_noted) : QString();
+}
+
+void LineDiagnosis::setNoted(std::optional<LineCounters> seen) {
+    if (!seen && !m_noted)
         return;
-    m_note = note;
-    emit noteChanged(m_note);
+    m_noted = seen;
+    emit noteChanged(note());
 }
 
 QString LineNote(const LineCounters& seen) {

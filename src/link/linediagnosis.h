@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class SerialSession;
 
 // Says why a line that carries characters brings no usable reply: only the
@@ -24,8 +26,9 @@ public:
 
     // One look at what the line has seen since the previous one.
     void Tick();
-    // What the user is told now; empty while there is nothing to tell.
-    const QString& note() const { return m_note; }
+    // What the user is told now, in the language installed now; empty while
+    // there is nothing to tell.
+    QString note() const;
 
     // Runs while a port is open.
     QTimer Timer;
@@ -35,11 +38,12 @@ signals:
 
 private:
     void onSelectionChanged(int openPort);
-    void setNote(const QString& note);
+    void setNoted(std::optional<LineCounters> seen);
 
     const LineEngine& m_engine;
     LineCounters m_last;
-    QString m_note;
+    // What the look that gave the note saw, while the note stands.
+    std::optional<LineCounters> m_noted;
     bool m_told = false;
 };
 

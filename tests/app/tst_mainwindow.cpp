@@ -557,8 +557,16 @@ void MainWindowTest::lineNoteNamesWhatCameBackOnce() {
     m_window->diagnosis().Tick();
     QCOMPARE(changed.count(), 1);
     QVERIFY(m_prompter->messages.isEmpty());
-    // The spec's panels keep their places and texts.
     QCOMPARE(m_window->panelText(4), QStringLiteral("參數版本"));
+    // A change of language shows the note in the new one.
+    Translations translations;
+    QVERIFY(translations.use(Language::English));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QVERIFY2(!shown->text().isEmpty() && !shown->text().contains(han), qPrintable(shown->text()));
+    QVERIFY(translations.use(Language::Chinese));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(shown->text(), note);
     // A port that is closed takes its note with it.
     m_window->session().COM2_Click();
     QVERIFY(!shown->isVisible());
