@@ -462,6 +462,25 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>LineDiagnosis</name>
+    <message>
+        <source>驅動器沒有回覆：只收到送出命令的回音。</source>
+        <translation>The drive does not answer: only the echo of the commands sent comes back.</translation>
+    </message>
+    <message>
+        <source>驅動器沒有可用的回覆：收到的資料都不符合回覆的格式。</source>
+        <translation>No usable reply from the drive: nothing received has the shape of a reply.</translation>
+    </message>
+    <message>
+        <source>驅動器沒有可用的回覆：只收到送出命令的回音，以及不符合回覆格式的資料。</source>
+        <translation>No usable reply from the drive: only the echo of the commands sent, and data that does not have the shape of a reply.</translation>
+    </message>
+    <message>
+        <source>驅動器沒有可用的回覆：收到了資料，但沒有完整的回覆。</source>
+        <translation>No usable reply from the drive: data came, but no complete reply.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>狀態監控</source>
@@ -622,6 +641,10 @@ Open the port settings now?</translation>
     <message>
         <source>通訊記錄</source>
         <translation>Line traffic</translation>
+    </message>
+    <message>
+        <source>線路狀況</source>
+        <translation>Line condition</translation>
     </message>
 </context>
 <context>
@@ -1175,10 +1198,6 @@ Do you want to replace it?</translation>
 The line may be disturbed; reading has stopped and no parameter file was saved.</translation>
     </message>
     <message>
-        <source>從QX讀取</source>
-        <translation>Read from QX</translation>
-    </message>
-    <message>
         <source>讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），參數檔沒有儲存。</source>
         <translation>Reading interrupted: the port was closed. %1 of 128 registers were read; the parameter file was not saved.</translation>
     </message>
@@ -1303,6 +1322,10 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>（%1）</source>
         <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>這個裝置正被其他程式（程序編號 %1）使用中。請先關閉該程式再試。</source>
+        <translation>The device is in use by another program (process %1). Close that program and try again.</translation>
     </message>
 </context>
 <context>

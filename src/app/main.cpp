@@ -103,11 +103,23 @@ int main(int argc, char** argv) {
                      qPrintable(options.tracePath), qPrintable(trace.errorString()));
         return 1;
     }
-    QObject::connect(&window, &MainWindow::programEnded, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    // Ended by the system or Ctrl+C: close the port (and its lock) like Exit.
+    // Ending stops every event loop at once: the main one, and that of a
+    // question on the screen, which may be up before the main loop has even
+    // started (the start-up's port message). A loop asked to run after that
+    // returns at once.
+    bool ended = false;
+    const auto endProgram = [&ended] {
+        ended = true;
+        QCoreApplication::exit(0);
+    };
+    QObject::connect(&window, &MainWindow::programEnded, &app, endProgram);
+    // Ended by the system or Ctrl+C: close the port (and its lock) like Exit,
+    // whatever dialog is open, and as often as the signal comes.
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, &MainWindow::Exit_Click);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &window, [&window, endProgram] {
+        window.Exit_Click();
+        endProgram();
+    });
     const auto openMainWindow = [&window] {
         window.show();
         window.Form_Load();
@@ -118,6 +130,8 @@ int main(int argc, char** argv) {
         splash->show();
     } else {
         openMainWindow();
+        if (ended)
+            return 0;
     }
     return app.exec();
 }

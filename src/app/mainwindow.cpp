@@ -102,11 +102,13 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildReconnector();
     showPortDevices();
     nameForScreenReaders();
+    // One message tells of a failed port, and of the transfer it cut short.
     connect(&m_session, &SerialSession::portFailed, this, [this] {
         m_polling->PortLost();
-        m_readAll->portLost();
-        m_writeAll->portLost();
+        m_session.addToFailureMessage(m_readAll->portLost());
+        m_session.addToFailureMessage(m_writeAll->portLost());
     });
+    connect(m_polling.get(), &StatusPolling::linkLost, this, &MainWindow::showValuesNotCurrent);
     resize(820, 640);
 }
 
@@ -147,6 +149,7 @@ void MainWindow::retranslate() {
     if (m_reconnector->waiting())
         setPanelText(kLinkPanel, QString());
     m_recordingCommand->retranslate();
+    showLineNote();
     nameForScreenReaders();
 }
 
@@ -159,6 +162,7 @@ void MainWindow::nameForScreenReaders() {
     findChild<QToolBar*>(QStringLiteral("Toolbar1"))->setWindowTitle(tr("工具列"));
     for (std::size_t i = 0; i < m_panels.size(); ++i)
         m_panels[i]->setAccessibleName(tr(kPanels[i].spokenName));
+    m_lineNote->setAccessibleName(tr("線路狀況"));
 }
 
 void MainWindow::buildMenus() {
@@ -267,6 +271,14 @@ void MainWindow::buildStatusBar() {
         bar->addPermanentWidget(panel, kPanels[i].stretch);
         m_panels[static_cast<std::size_t>(i)] = panel;
     }
+    // Why the drive gives no usable reply, when characters do come: shown
+    // after the five panels while there is something to say.
+    m_lineNote = new ValueLabel(bar);
+    m_lineNote->setObjectName(QStringLiteral("LineNote"));
+    m_lineNote->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_lineNote->hide();
+    bar->addPermanentWidget(m_lineNote);
+    connect(&m_diagnosis, &LineDiagnosis::noteChanged, this, &MainWindow::showLineNote);
 }
 
 void MainWindow::buildTabs() {
@@ -398,6 +410,9 @@ void MainWindow::Form_Load() {
     m_line.ChartOpen = false;
     BuildRegisterTables(m_tables);
     openFirstPort();
+    // The program may have been ended while the port's message was up.
+    if (m_ended)
+        return;
     m_selection->Option1_GotFocus(0);
     // The version read runs first and starts the status polling when it is done.
     m_polling->start();
@@ -408,6 +423,22 @@ void MainWindow::Form_Load() {
 void MainWindow::setFastTransfers(bool fast) {
     m_readAll->setFast(fast);
     m_writeAll->setFast(fast);
+}
+
+// What the drive reported stays on screen, greyed, once the link is down:
+// each value turns current again when the drive answers for it.
+void MainWindow::showValuesNotCurrent() {
+    for (int panel : {2, 3, 4})
+        if (m_panelWritten[static_cast<std::size_t>(panel - 1)])
+            m_panels[static_cast<std::size_t>(panel - 1)]->setCurrent(false);
+    m_monitorPage->showValuesNotCurrent();
+    m_ioPage->showStatesNotCurrent();
+}
+
+void MainWindow::showLineNote() {
+    const QString note = m_diagnosis.note();
+    m_lineNote->showValue(note);
+    m_lineNote->setVisible(!note.isEmpty());
 }
 
 void MainWindow::showPortSelection(int openPort) {
@@ -544,6 +575,7 @@ void MainWindow::Exit_Click() {
     for (int number = 1; number <= 5; ++number)
         timer(number).stop();
     m_reconnector->Timer.stop();
+    m_diagnosis.Timer.stop();
     if (m_chart)
         m_chart->close();
     m_recordingCommand->stop();

@@ -4,6 +4,7 @@
 #include "channelselection.h"
 #include "directaccess.h"
 #include "lineclock.h"
+#include "linediagnosis.h"
 #include "lineengine.h"
 #include "linestate.h"
 #include "pagerefresh.h"
@@ -95,6 +96,7 @@ public:
     ReadAll& readAll() { return *m_readAll; }
     WriteAll& writeAll() { return *m_writeAll; }
     Reconnector& reconnector() { return *m_reconnector; }
+    LineDiagnosis& diagnosis() { return m_diagnosis; }
     RecordingCommand& recordingCommand() { return *m_recordingCommand; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
@@ -120,6 +122,8 @@ private:
     void buildLogic();
     void buildRecording();
     void showPortSelection(int openPort);
+    void showValuesNotCurrent();
+    void showLineNote();
     void buildReconnector();
     void openFirstPort();
     void applyPortSettings();
@@ -170,6 +174,7 @@ private:
     SerialSession m_session;
     SteadyClock m_clock;
     LineEngine m_engine{m_line, m_session, m_clock};
+    LineDiagnosis m_diagnosis{m_engine, m_session};
     Prompter& m_prompter;
     QString m_helpPath;
     std::unique_ptr<PageRefresh> m_refresh;
@@ -189,6 +194,7 @@ private:
     QPointer<PortSettingsDialog> m_portDialog;
     std::array<ValueLabel*, 5> m_panels{};
     std::array<bool, 5> m_panelWritten{};
+    ValueLabel* m_lineNote = nullptr;
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;
     QTabWidget* m_tabs = nullptr;

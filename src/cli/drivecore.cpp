@@ -45,6 +45,9 @@ bool DriveCore::open() {
     m_session.COM1_Click();
     if (m_session.openPort() == 0) {
         m_failure = PortFailureReason(m_port.failure(), m_port.failureText());
+        // The lock of a port in use names the program holding it.
+        if (m_port.holderPid() != 0)
+            m_failure += QStringLiteral(" (process %1)").arg(m_port.holderPid());
         return false;
     }
     m_silence.start();

@@ -2,6 +2,8 @@
 
 #include "serialsession.h"
 
+#include <utility>
+
 namespace {
 
 bool isHexDigit(QChar c) {
@@ -23,6 +25,12 @@ int ExpectedReplyLength(const QString& frame) {
 LineEngine::LineEngine(LineState& line, SerialSession& session, LineClock& clock, QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_clock(clock) {
     connect(&m_session, &SerialSession::received, this, &LineEngine::onReceived);
+    connect(&m_session, &SerialSession::pieceReceived, this,
+            [this](const QByteArray& piece) { m_counters.received += piece.size(); });
+}
+
+qint64 LineEngine::replyWindowUs() const {
+    return timings.replyWindowUs;
 }
 
 LineEngine::~LineEngine() {
@@ -56,6 +64,7 @@ bool LineEngine::send(const QString& frame, qint64 now) {
         if (frame == m_failedFrame) {
             ++m_attempts;
             ++m_resends;
+            ++m_counters.resends;
         } else {
             m_failedFrame.clear();
             m_attempts = 1;
@@ -66,6 +75,7 @@ bool LineEngine::send(const QString& frame, qint64 now) {
     m_sendStep = m_step;
     m_sentAtUs = now;
     m_sentCharacters += frame.size();
+    ++m_counters.requests;
     const bool sent = m_session.send(frame);
     scheduleWake();
     return sent;
@@ -108,6 +118,7 @@ std::optional<QString> LineEngine::take(const QString& frame) {
     const QString reply = m_line.ReceiveBuffer;
     m_line.ReceiveBuffer.clear();
     m_failedFrame.clear();
+    ++m_counters.replies;
     if (m_attempts > 1) {
         // The earlier send may still be answered: wait for that reply (or
         // for the window in which it would come) before anything else goes out.
@@ -140,6 +151,7 @@ bool LineEngine::sendUnanswered(const QString& frame) {
     if (m_state == State::Draining) {
         // Its reply lands in the drain, which lasts until it has had time to come.
         m_sentCharacters += frame.size();
+        ++m_counters.requests;
         const bool sent = m_session.send(frame);
         startDrain(now, now + timings.replyWindowUs);
         return sent;
@@ -201,10 +213,23 @@ void LineEngine::judgeSingle(qint64 now) {
     bool usable = buffer.at(0) == QLatin1Char('%') && buffer.size() <= m_expected;
     for (qsizetype i = 1; usable && i < buffer.size() && i <= digits; ++i)
         usable = isHexDigit(buffer.at(i));
-    if (!usable)
+    if (!usable) {
+        countUnusable(buffer);
         startDrain(now);
-    else if (buffer.size() == m_expected)
+    } else if (buffer.size() == m_expected)
         answered(now);
+}
+
+// The request coming back as it was sent (an adapter that echoes), or any
+// other text that is no reply.
+void LineEngine::countUnusable(const QString& buffer) {
+    if (!(buffer.startsWith(m_frame) || m_frame.startsWith(buffer))) {
+        ++m_counters.unusable;
+        return;
+    }
+    ++m_counters.echoes;
+    if (!std::exchange(m_echoSeen, true))
+        emit echoDetected();
 }
 
 void LineEngine::answered(qint64 now) {
@@ -235,8 +260,10 @@ qint64 LineEngine::drainEnd() const {
 
 // Moves on by the clock: a reply window that has run out, a drain that is over.
 void LineEngine::update(qint64 now) {
-    if (m_state == State::Awaiting && now >= m_sentAtUs + timings.replyWindowUs)
+    if (m_state == State::Awaiting && now >= m_sentAtUs + timings.replyWindowUs) {
+        ++m_counters.timeouts;
         startDrain(now);
+    }
     if (m_state == State::Draining && now >= drainEnd())
         becomeFree(now);
 }

@@ -7,21 +7,91 @@
 #include <csignal>
 #include <limits>
 
-QString LockPathOf(const QString& device) {
-    return QStringLiteral("/var/lock/LCK..") + QFileInfo(device).fileName();
+#include <unistd.h>
+
+QString RealDevicePath(const QString& device) {
+    const QString real = QFileInfo(device).canonicalFilePath();
+    return real.isEmpty() ? device : real;
 }
 
-bool LockOwnerAlive(const QString& lockPath) {
+QString LockPathOf(const QString& device) {
+    // Qt names the lock after the path below /dev, slashes made underscores,
+    // and puts it in the first of these folders it can use.
+    static const char* const kLockFolders[] = {
+        "/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
+        "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock",
+    };
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString fileName = QStringLiteral("/LCK..") + name;
+    for (const char* folder : kLockFolders) {
+        const QString path = QLatin1String(folder) + fileName;
+        const QFileInfo info{QString::fromLatin1(folder)};
+        if (info.isReadable() && (QFile::exists(path) || info.isWritable()))
+            return path;
+    }
+    return QLatin1String(kLockFolders[0]) + fileName;
+}
+
+qint64 LockHolder(const QString& lockPath) {
     QFile lock(lockPath);
     if (!lock.open(QIODevice::ReadOnly))
-        return false;
+        return 0;
     bool ok = false;
-    const qint64 pid = lock.read(64).trimmed().toLongLong(&ok);
+    const qint64 pid = lock.readLine(64).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
+        return 0;
     // Signal 0 only asks whether the process exists; EPERM means it does,
     // under another user.
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? pid : 0;
+}
+
+SerialPort::Failure OpenFailureOf(QSerialPort::SerialPortError error, const QString& errorText,
+                                  qint64 lockHolder, bool asRoot) {
+    using Failure = SerialPort::Failure;
+    switch (error) {
+    case QSerialPort::NoError:
+        return Failure::None;
+    case QSerialPort::DeviceNotFoundError:
+        return Failure::NotFound;
+    case QSerialPort::PermissionError:
+        // Qt reports a device held by another program (its lock, or the
+        // device's exclusive mode) as a permission error too.
+        if (lockHolder != 0 || errorText.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+            return Failure::Busy;
+        // A lock Qt could not take although nobody living holds it, and a
+        // refusal to root, are no matter of the user's groups: the system's
+        // own words say what it is.
+        if (errorText.contains(QLatin1String("lock"), Qt::CaseInsensitive) || asRoot)
+            return Failure::Other;
+        return Failure::PermissionDenied;
+    case QSerialPort::ResourceError:
+        return Failure::Unplugged;
+    default:
+        return Failure::Other;
+    }
+}
+
+namespace {
+
+bool describesDeviceGone(const QString& text) {
+    for (int code : {EIO, ENXIO, ENODEV})
+        if (text == qt_error_string(code))
+            return true;
+    return false;
+}
+
+} // namespace
+
+FailureInUse FailureInUseOf(QSerialPort::SerialPortError error, const QString& errorText,
+                            bool deviceThere) {
+    const QString goneText = describesDeviceGone(errorText) ? errorText : QString();
+    if (!deviceThere)
+        return {SerialPort::Failure::Unplugged,
+                goneText.isEmpty() ? qt_error_string(ENODEV) : goneText};
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+        return {SerialPort::Failure::Unplugged, goneText};
+    return {SerialPort::Failure::Other, errorText};
 }
 
 QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent) {
@@ -32,7 +102,9 @@ QtSerialPort::QtSerialPort(QObject* parent) : SerialPort(parent) {
 bool QtSerialPort::open(const QString& device) {
     m_failure = Failure::None;
     m_failureText.clear();
-    m_port.setPortName(device);
+    m_holderPid = 0;
+    m_device = RealDevicePath(device);
+    m_port.setPortName(m_device);
     m_port.setBaudRate(QSerialPort::Baud9600);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);
@@ -41,7 +113,11 @@ bool QtSerialPort::open(const QString& device) {
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (m_port.open(QIODevice::ReadWrite))
         return true;
-    remember(m_port.error());
+    const QSerialPort::SerialPortError error = m_port.error();
+    m_failureText = m_port.errorString();
+    if (error == QSerialPort::PermissionError)
+        m_holderPid = LockHolder(LockPathOf(m_device));
+    m_failure = OpenFailureOf(error, m_failureText, m_holderPid, ::geteuid() == 0);
     return false;
 }
 
@@ -74,33 +150,9 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     // Open failures are reported through open()'s result; timeouts are not failures.
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port.isOpen())
         return;
-    remember(error);
+    const FailureInUse found =
+        FailureInUseOf(error, m_port.errorString(), QFileInfo::exists(m_device));
+    m_failure = found.failure;
+    m_failureText = found.text;
     emit failed(m_failure);
-}
-
-void QtSerialPort::remember(QSerialPort::SerialPortError error) {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        m_failure = Failure::NotFound;
-        break;
-    case QSerialPort::PermissionError:
-        // Qt reports a port held by another program as a permission error too;
-        // its own text tells the two apart.
-        // A lock is only "in use" while its owner lives; a stale one that Qt
-        // could not remove is a permission matter of the lock folder.
-        m_failure = m_port.errorString().contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
-                            (m_port.errorString().contains(QLatin1String("lock"),
-                                                           Qt::CaseInsensitive) &&
-                             LockOwnerAlive(LockPathOf(m_port.portName())))
-                        ? Failure::Busy
-                        : Failure::PermissionDenied;
-        break;
-    case QSerialPort::ResourceError:
-        m_failure = Failure::Unplugged;
-        break;
-    default:
-        m_failure = Failure::Other;
-        break;
-    }
-    m_failureText = m_port.errorString();
 }

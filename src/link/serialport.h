@@ -26,6 +26,9 @@ public:
     virtual Failure failure() const = 0;
     // The system's own wording of that reason.
     virtual QString failureText() const = 0;
+    // The process that holds the device's lock, when an open failed because
+    // the device is in use and the lock names it; 0 otherwise.
+    virtual qint64 holderPid() const { return 0; }
 
 signals:
     // A piece of received text, as it came off the line.

@@ -3,6 +3,8 @@
 #include "prompter.h"
 #include "systemerror.h"
 
+#include <utility>
+
 SerialSession::SerialSession(SerialPort& port, LineState& line, Prompter& prompter, PortMap ports,
                              QObject* parent)
     : QObject(parent), m_port(port), m_line(line), m_prompter(prompter), m_ports(std::move(ports)) {
@@ -30,7 +32,8 @@ SerialPort::Failure SerialSession::openQuietly(int number) {
 }
 
 QString SerialSession::openFailureText(int number, SerialPort::Failure failure) const {
-    return PortFailureText(number, m_ports.device(number), failure, m_port.failureText(), false);
+    return PortFailureText(number, m_ports.device(number), failure, m_port.failureText(), false,
+                           m_port.holderPid());
 }
 
 void SerialSession::setDevice(int number, const QString& device) {
@@ -84,13 +87,20 @@ void SerialSession::onFailed(SerialPort::Failure failure) {
     setSelection(0);
     // The link state, a running transfer and whoever waits for the device to
     // come back act before the message, which stays up until it is dismissed.
+    m_failureParagraphs.clear();
     emit portFailed(number);
-    m_prompter.message(tr("錯誤訊息"),
-                       PortFailureText(number, m_ports.device(number), failure, systemText, true),
-                       Prompter::Icon::Critical);
+    QStringList text{PortFailureText(number, m_ports.device(number), failure, systemText, true)};
+    text += std::exchange(m_failureParagraphs, {});
+    m_prompter.message(tr("錯誤訊息"), text.join(QStringLiteral("\n\n")), Prompter::Icon::Critical);
 }
 
-static QString failureReason(SerialPort::Failure failure, const QString& systemText) {
+void SerialSession::addToFailureMessage(const QString& paragraph) {
+    if (!paragraph.isEmpty())
+        m_failureParagraphs << paragraph;
+}
+
+static QString failureReason(SerialPort::Failure failure, const QString& systemText,
+                             qint64 holderPid) {
     switch (failure) {
     case SerialPort::Failure::NotFound:
         return SerialSession::tr("找不到這個裝置。請確認轉接器已接上，"
@@ -99,6 +109,10 @@ static QString failureReason(SerialPort::Failure failure, const QString& systemT
         return SerialSession::tr("沒有使用這個裝置的權限。請將使用者加入 dialout 群組"
                                  "（sudo usermod -aG dialout 使用者名稱），重新登入後再試。");
     case SerialPort::Failure::Busy:
+        if (holderPid != 0)
+            return SerialSession::tr("這個裝置正被其他程式（程序編號 %1）使用中。"
+                                     "請先關閉該程式再試。")
+                .arg(holderPid);
         return SerialSession::tr("這個裝置正被其他程式使用中。請先關閉該程式再試。");
     case SerialPort::Failure::Unplugged:
         return SerialSession::tr("裝置已無法存取，可能是轉接器被拔除。");
@@ -110,12 +124,15 @@ static QString failureReason(SerialPort::Failure failure, const QString& systemT
 }
 
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
-                        const QString& systemText, bool duringUse) {
+                        const QString& systemText, bool duringUse, qint64 holderPid) {
     const QString port = SerialSession::tr("%1（%2）").arg(PortCaption(number), device);
-    QString reason = failureReason(failure, systemText);
-    // The system's own text stays only as a detail.
-    if (failure != SerialPort::Failure::Other && failure != SerialPort::Failure::None &&
-        !systemText.isEmpty())
+    QString reason = failureReason(failure, systemText, holderPid);
+    // The system's own text stays only as a detail; a lock whose holder is
+    // named needs none.
+    const bool detail = failure != SerialPort::Failure::Other &&
+                        failure != SerialPort::Failure::None && !systemText.isEmpty() &&
+                        !(failure == SerialPort::Failure::Busy && holderPid != 0);
+    if (detail)
         reason += SerialSession::tr("（%1）").arg(systemText);
     if (!duringUse)
         return SerialSession::tr("無法開啟通訊埠 %1。\n%2").arg(port, reason);

@@ -5,6 +5,7 @@
 #include "serialport.h"
 
 #include <QObject>
+#include <QStringList>
 
 class Prompter;
 
@@ -38,6 +39,10 @@ public:
     bool send(const QString& frame);
     // Closes whichever port is open (program end).
     void closePort();
+    // Adds a paragraph to the message about the failing port, for whoever
+    // portFailed interrupted (a transfer says how far it came): the user
+    // reads one message about one event.
+    void addToFailureMessage(const QString& paragraph);
 
 signals:
     // The open port changed (check marks follow it).
@@ -64,12 +69,14 @@ private:
     PortMap m_ports;
     bool m_com1Selected = false;
     bool m_com2Selected = false;
+    QStringList m_failureParagraphs;
 };
 
 // The text of the one message shown when a port cannot be opened (duringUse
-// false) or fails while open (duringUse true).
+// false) or fails while open (duringUse true). holderPid: the process that
+// holds a device in use, when its lock names it.
 QString PortFailureText(int number, const QString& device, SerialPort::Failure failure,
-                        const QString& systemText, bool duringUse);
+                        const QString& systemText, bool duringUse, qint64 holderPid = 0);
 
 // What a received piece adds to ReceiveBuffer: the piece without its leading
 // and trailing spaces.

@@ -41,6 +41,13 @@ QWidget* IoPage::buildFrame(const QString& title, const SignalWord& word) {
     return frame;
 }
 
+void IoPage::showStatesNotCurrent() {
+    for (ValueLabel* state : std::as_const(m_states)) {
+        state->setCurrent(false);
+        SetRed(state, false);
+    }
+}
+
 void IoPage::setSignal(int label, const QString& caption, bool red) {
     if (ValueLabel* state = m_states.value(label)) {
         state->showValue(caption);

@@ -14,6 +14,9 @@ public:
 
     // State label Label1(label).
     void setSignal(int label, const QString& caption, bool red);
+    // The link went down: every state shown is the last one seen, greyed and
+    // no longer marked ON in red, until the drive reports it again.
+    void showStatesNotCurrent();
 
 private:
     QWidget* buildFrame(const QString& title, const SignalWord& word);

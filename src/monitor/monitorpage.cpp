@@ -188,6 +188,12 @@ void MonitorPage::setChannelValue(int channel, const QString& text) {
     m_values[static_cast<std::size_t>(channel + 1)]->showValue(text);
 }
 
+void MonitorPage::showValuesNotCurrent() {
+    for (ValueLabel* value : m_values)
+        if (value)
+            value->setCurrent(false);
+}
+
 void MonitorPage::setChannelValueVisible(int channel, bool visible) {
     setValueVisible(channel + 1, visible);
 }

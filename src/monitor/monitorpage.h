@@ -28,6 +28,9 @@ public:
 
     void setChannelValue(int channel, const QString& text);
     void setChannelValueVisible(int channel, bool visible);
+    // The link went down: the values shown are the last ones read, greyed
+    // until the drive answers for them again.
+    void showValuesNotCurrent();
 
     void setBoxChecked(int box, bool checked) override;
     void setValueVisible(int box, bool visible) override;

@@ -130,6 +130,8 @@ void StatusPolling::countSilentTick() {
         m_view.setPanelText(LinkPanel, tr("未連線"));
         m_line.IsConnected = false;
     }
+    if (SilentTicks == kLinkLostTicks)
+        emit linkLost();
     if (SilentTicks == kSilentTicksCeiling)
         SilentTicks = kLinkLostTicks;
 }
@@ -137,6 +139,7 @@ void StatusPolling::countSilentTick() {
 void StatusPolling::PortLost() {
     m_view.setPanelText(LinkPanel, tr("未連線"));
     m_line.IsConnected = false;
+    emit linkLost();
 }
 
 void StatusPolling::idleCycle() {

@@ -77,6 +77,9 @@ signals:
     // Channel 13's reply of a monitor round has been taken and the line
     // handed back to the idle cycle; `round` is what the page shows now.
     void monitorRoundCompleted(const MonitorRound& round);
+    // The link has just gone down (ten silent ticks, or the port failed):
+    // what the window shows of the drive is no longer confirmed.
+    void linkLost();
 
 private:
     void linkWatchdog();

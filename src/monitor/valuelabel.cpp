@@ -125,7 +125,15 @@ ValueLabel::ValueLabel(const QString& text, QWidget* parent) : QLabel(text, pare
     installAccessibleInterface();
 }
 
+void ValueLabel::setCurrent(bool current) {
+    if (current == m_current)
+        return;
+    m_current = current;
+    setEnabled(current);
+}
+
 void ValueLabel::showValue(const QString& text) {
+    setCurrent(true);
     const QString old = this->text();
     if (text == old)
         return;

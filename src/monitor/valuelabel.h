@@ -33,8 +33,15 @@ public:
     // once.
     void setPaced(bool paced) { m_paced = paced; }
 
+    // A value the drive no longer confirms (the link went down) stays on
+    // screen greyed, as the last one seen, until showValue brings a new
+    // reading, which makes the label current again.
+    void setCurrent(bool current);
+    bool isCurrent() const { return m_current; }
+
 private:
     bool m_paced = false;
+    bool m_current = true;
 };
 
 constexpr int kValuePaceMs = 100;

@@ -177,16 +177,14 @@ void ReadAll::cancel() {
     end();
 }
 
-void ReadAll::portLost() {
+QString ReadAll::portLost() {
     if (!running())
-        return;
+        return {};
     const int read = TransferIndex - 1;
     end();
-    m_prompter.message(tr("從QX讀取"),
-                       tr("讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），"
-                          "參數檔沒有儲存。")
-                           .arg(read),
-                       Prompter::Icon::Warning);
+    return tr("讀取中斷：通訊埠已關閉。已讀取 %1 個暫存器（共 128 個），"
+              "參數檔沒有儲存。")
+        .arg(read);
 }
 
 QByteArray ReadAll::FileContents(const QString& path) const {
@@ -411,14 +409,12 @@ void WriteAll::cancel() {
                        Prompter::Icon::Information);
 }
 
-void WriteAll::portLost() {
+QString WriteAll::portLost() {
     if (!running())
-        return;
+        return {};
     const int acknowledged = acknowledgedCount();
     end();
-    m_prompter.message(tr("寫入QX"),
-                       tr("寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），"
-                          "其餘沒有寫入。")
-                           .arg(acknowledged),
-                       Prompter::Icon::Warning);
+    return tr("寫入中斷：通訊埠已關閉。驅動器已確認 %1 個暫存器（共 128 個），"
+              "其餘沒有寫入。")
+        .arg(acknowledged);
 }

@@ -46,8 +46,9 @@ public:
     // 20 ms tick.
     void setFast(bool fast) { m_fast = fast; }
     bool fast() const { return m_fast; }
-    // The port failed: the transfer ends at once and says what was done.
-    virtual void portLost() = 0;
+    // The port failed: the transfer ends at once. What it had done, for the
+    // message about the failure; empty when it was not running.
+    virtual QString portLost() = 0;
 
     int TransferIndex = 1;
     int ListedLines = 0;
@@ -94,7 +95,7 @@ public:
     void Read_Click();
     void Timer3_Timer();
     void cancel() override;
-    void portLost() override;
+    QString portLost() override;
     QTimer& Timer3() { return m_timer; }
 
     // A value counts only when two replies to separate requests agree, so a
@@ -134,7 +135,7 @@ public:
     void WriteFile(const ParameterFile& file, QList<int> entries = {});
     void Timer2_Timer();
     void cancel() override;
-    void portLost() override;
+    QString portLost() override;
     QTimer& Timer2() { return m_timer; }
 
     ParameterFile File;

@@ -1,10 +1,12 @@
 #include "fakeprompter.h"
 #include "fakeserialport.h"
+#include "iopage.h"
 #include "language.h"
 #include "mainwindow.h"
 #include "splashwindow.h"
 #include "trafficwindow.h"
 #include "trendchartwindow.h"
+#include "valuelabel.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -45,6 +47,10 @@ private slots:
     void switchesToEnglishAndBackToTheSameChinese();
     void unplugShowsTheLinkDownAndEndsATransfer_data();
     void unplugShowsTheLinkDownAndEndsATransfer();
+    void valuesTheDriveNoLongerConfirmsAreGreyed_data();
+    void valuesTheDriveNoLongerConfirmsAreGreyed();
+    void lineNoteNamesWhatCameBackOnce_data();
+    void lineNoteNamesWhatCameBackOnce();
 
 private:
     QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
@@ -440,6 +446,9 @@ void MainWindowTest::unplugShowsTheLinkDownAndEndsATransfer() {
             m_window->readAll().Timer3_Timer();
         }
     }
+    // Qt's words for a hung-up line are often a stale error; the port keeps
+    // only true ones, none here.
+    m_port->failureTextValue.clear();
     m_port->raise(SerialPort::Failure::Unplugged);
     // At once no longer "連線中": the tool waits for the adapter to come back.
     QCOMPARE(m_window->panelText(5), QStringLiteral("重新連線中…"));
@@ -447,11 +456,121 @@ void MainWindowTest::unplugShowsTheLinkDownAndEndsATransfer() {
     QVERIFY(!transfer.running());
     QVERIFY(!m_window->line().SequenceRunning);
     QVERIFY(m_window->timer(1).isActive());
-    QStringList texts;
-    for (const auto& message : m_prompter->messages)
-        texts << message.text;
-    QVERIFY2(texts.contains(report), qPrintable(texts.join(QLatin1Char('|'))));
+    // One message: what happened to the port, and what the transfer had done.
+    QCOMPARE(m_prompter->messages.size(), 1);
+    const QString message = m_prompter->messages.first().text;
+    QVERIFY2(message.contains(QStringLiteral("裝置已無法存取，可能是轉接器被拔除。")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith(report), qPrintable(message));
     QVERIFY(m_prompter->fileAnswers.isEmpty() == writing); // read-all asks for no file to save
+    // A later failure of the reopened port tells of no transfer.
+    m_window->session().COM1_Click();
+    m_port->raise(SerialPort::Failure::Unplugged);
+    QCOMPARE(m_prompter->messages.size(), 2);
+    QVERIFY(!m_prompter->messages.last().text.contains(report));
+}
+
+void MainWindowTest::valuesTheDriveNoLongerConfirmsAreGreyed_data() {
+    QTest::addColumn<bool>("unplugged");
+    QTest::newRow("port failed") << true;
+    QTest::newRow("ten silent ticks") << false;
+}
+
+// After the link is lost, the mode, version and live values stay on screen
+// as the last ones seen, but greyed; each turns current again when the
+// drive reports it anew.
+void MainWindowTest::valuesTheDriveNoLongerConfirmsAreGreyed() {
+    QFETCH(bool, unplugged);
+    m_window->Form_Load();
+    const auto label = [this](const char* name) {
+        return m_window->findChild<ValueLabel*>(QLatin1String(name));
+    };
+    ValueLabel* mode = label("Panels(3)");
+    ValueLabel* version = label("Panels(4)");
+    ValueLabel* speed = label("Label1(301)");
+    const QList<ValueLabel*> states = m_window->findChild<IoPage*>()->findChildren<ValueLabel*>();
+    QVERIFY(mode && version && speed && !states.isEmpty());
+    ValueLabel* input = states.first();
+    m_window->setPanelText(3, QStringLiteral("位置模式"));
+    m_window->setPanelText(4, QStringLiteral("QX-V1.02"));
+    m_window->setPanelText(5, QStringLiteral("連線中"));
+    speed->showValue(QStringLiteral("3000.00"));
+    input->showValue(QStringLiteral("ON"));
+    input->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    const QList<ValueLabel*> driveValues{mode, version, speed, input};
+    for (ValueLabel* value : driveValues)
+        QVERIFY(value->isCurrent() && value->isEnabled());
+
+    if (unplugged) {
+        m_port->raise(SerialPort::Failure::Unplugged);
+    } else {
+        for (int tick = 0; tick < 10; ++tick)
+            m_window->polling().Timer1_Timer();
+        QCOMPARE(m_window->panelText(5), QStringLiteral("未連線"));
+    }
+    for (ValueLabel* value : driveValues) {
+        QVERIFY2(!value->isCurrent() && !value->isEnabled(), qPrintable(value->objectName()));
+    }
+    // The last values stay readable; an input is no longer marked ON in red.
+    QCOMPARE(mode->text(), QStringLiteral("位置模式"));
+    QCOMPARE(version->text(), QStringLiteral("QX-V1.02"));
+    QCOMPARE(speed->text(), QStringLiteral("3000.00"));
+    QVERIFY(input->styleSheet().isEmpty());
+    QVERIFY(label("Panels(1)")->isCurrent());
+    QVERIFY(label("Panels(5)")->isCurrent());
+
+    // The drive answers again: what it reports is current, even the same text.
+    m_window->setPanelText(3, QStringLiteral("位置模式"));
+    speed->showValue(QStringLiteral("3000.00"));
+    QVERIFY(mode->isCurrent() && mode->isEnabled());
+    QVERIFY(speed->isCurrent() && speed->isEnabled());
+    QVERIFY(!version->isCurrent());
+}
+
+void MainWindowTest::lineNoteNamesWhatCameBackOnce_data() {
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("echo") << QByteArray("R5A800") << "驅動器沒有回覆：只收到送出命令的回音。";
+    QTest::newRow("garbage") << QByteArray("\x7f?\x7f?\x7f?\x7f")
+                             << "驅動器沒有可用的回覆：收到的資料都不符合回覆的格式。";
+}
+
+// Characters come back but no usable reply: the status bar says what came,
+// after the five panels, once, and never as a message box.
+void MainWindowTest::lineNoteNamesWhatCameBackOnce() {
+    QFETCH(QByteArray, piece);
+    QFETCH(QString, note);
+    m_window->show();
+    m_window->Form_Load();
+    auto* shown = m_window->findChild<QLabel*>(QStringLiteral("LineNote"));
+    QVERIFY(shown);
+    QVERIFY(!shown->isVisible());
+    QVERIFY(m_window->diagnosis().Timer.isActive());
+    QSignalSpy changed(&m_window->diagnosis(), &LineDiagnosis::noteChanged);
+    m_window->polling().Timer5_Timer(); // the version read asks for register 0xA8
+    QCOMPARE(m_port->written.last(), QByteArray("R5A800"));
+    m_port->feed(piece);
+    m_window->diagnosis().Tick();
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), note);
+    QCOMPARE(shown->accessibleName(), QStringLiteral("線路狀況"));
+    m_port->feed(piece);
+    m_window->diagnosis().Tick();
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m_prompter->messages.isEmpty());
+    QCOMPARE(m_window->panelText(4), QStringLiteral("參數版本"));
+    // A change of language shows the note in the new one.
+    Translations translations;
+    QVERIFY(translations.use(Language::English));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    QVERIFY2(!shown->text().isEmpty() && !shown->text().contains(han), qPrintable(shown->text()));
+    QVERIFY(translations.use(Language::Chinese));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(shown->text(), note);
+    // A port that is closed takes its note with it.
+    m_window->session().COM2_Click();
+    QVERIFY(!shown->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -128,6 +128,7 @@ private slots:
     void alarmsClearEmptiesTheHistory();
     void monitorPrintsScaledChannels();
     void linksNoWidgetsAndNoCharts();
+    void portInUseUnderAnotherNameNamesItsHolder();
 };
 
 void QxctlTest::readAllWritesWhatTheWindowWrites() {
@@ -399,6 +400,27 @@ void QxctlTest::linksNoWidgetsAndNoCharts() {
     QVERIFY(libraries.contains(QStringLiteral("libQt6Core")));
     QVERIFY(!libraries.contains(QStringLiteral("Widgets")));
     QVERIFY(!libraries.contains(QStringLiteral("Charts")));
+}
+
+// One program reads through the adapter's by-id link while another asks
+// by its device name: the second is told the port is in use, and by whom.
+void QxctlTest::portInUseUnderAnotherNameNamesItsHolder() {
+    Drive drive;
+    QVERIFY(drive.opened);
+    QtSerialPort holder;
+    QVERIFY2(holder.open(drive.path()), qPrintable(holder.failureText()));
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("usb-adapter-port0"));
+    QVERIFY(QFile::link(drive.path(), link));
+    const Run run =
+        qxctl({QStringLiteral("--port"), link, QStringLiteral("get"), QStringLiteral("30")});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(QStringLiteral("cannot open %1: the device is in use by another "
+                                             "program (process %2)")
+                                  .arg(link)
+                                  .arg(QCoreApplication::applicationPid())),
+             qPrintable(run.err));
+    QCOMPARE(drive.pty.bytesReceived(), 0);
 }
 
 QTEST_MAIN(QxctlTest)

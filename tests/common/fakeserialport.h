@@ -26,6 +26,7 @@ public:
     void write(const QByteArray& bytes) override { written << bytes; }
     Failure failure() const override { return m_failure; }
     QString failureText() const override { return failureTextValue; }
+    qint64 holderPid() const override { return holderPidValue; }
 
     void feed(const QByteArray& piece) { emit received(piece); }
     void raise(Failure failure) {
@@ -36,6 +37,7 @@ public:
     // Makes the next open() fail with this reason (None: opens succeed).
     Failure failOpenWith = Failure::None;
     QString failureTextValue = QStringLiteral("system text");
+    qint64 holderPidValue = 0;
     QStringList events;
     QByteArrayList written;
 

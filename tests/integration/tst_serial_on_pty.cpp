@@ -8,6 +8,8 @@
 #include "qtserialport.h"
 #include "serialsession.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -48,6 +50,9 @@ private slots:
     void writeIsAcknowledgedAndReadBack();
     void missingDeviceGivesOneMessage();
     void receivedPiecesHoldOnlyTheirCharacters();
+    void everyNameOfOneDeviceSharesOneLock_data();
+    void everyNameOfOneDeviceSharesOneLock();
+    void driveGoneWhileOpenGivesOneTrueMessage();
 };
 
 void SerialOnPtyTest::readsTheVersionRegisters() {
@@ -57,8 +62,8 @@ void SerialOnPtyTest::readsTheVersionRegisters() {
     QVERIFY(pty.session->Com1Selected());
 
     QString version;
-    for (const char* frame : {"R5A800", "R5A901", "R5AA09", "R5AB0A", "R5AC0B", "R5AD0C",
-                              "R5AE0D"}) {
+    for (const char* frame :
+         {"R5A800", "R5A901", "R5AA09", "R5AB0A", "R5AC0B", "R5AD0C", "R5AE0D"}) {
         const QString reply = pty.ask(QLatin1String(frame), IsReadReply);
         QVERIFY2(IsReadReply(reply), qPrintable(QStringLiteral("%1 -> '%2'").arg(frame, reply)));
         const QString payload = ReadReplyPayload(reply);
@@ -115,6 +120,66 @@ void SerialOnPtyTest::receivedPiecesHoldOnlyTheirCharacters() {
                  qPrintable(QStringLiteral("%1 characters in a block of %2")
                                 .arg(piece.size())
                                 .arg(piece.capacity())));
+}
+
+void SerialOnPtyTest::everyNameOfOneDeviceSharesOneLock_data() {
+    QTest::addColumn<bool>("linkFirst");
+    QTest::newRow("device, then a link to it") << false;
+    QTest::newRow("a link, then the device") << true;
+}
+
+// An adapter has several names (/dev/serial/by-id/..., /dev/ttyUSB0): whichever
+// a program uses, a second program on another name finds the device in use
+// and learns who holds it.
+void SerialOnPtyTest::everyNameOfOneDeviceSharesOneLock() {
+    QFETCH(bool, linkFirst);
+    sim::PtyEndpoint drive;
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("usb-adapter-port0"));
+    QVERIFY(QFile::link(drive.slavePath(), link));
+    const QString firstName = linkFirst ? link : drive.slavePath();
+    const QString secondName = linkFirst ? drive.slavePath() : link;
+
+    QtSerialPort holder;
+    QVERIFY2(holder.open(firstName), qPrintable(holder.failureText()));
+    QtSerialPort port;
+    FakePrompter prompter;
+    LineState line;
+    PortMap ports;
+    ports.com1 = secondName;
+    SerialSession session(port, line, prompter, ports);
+    session.COM1_Click();
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.failure(), SerialPort::Failure::Busy);
+    QCOMPARE(port.holderPid(), QCoreApplication::applicationPid());
+    QCOMPARE(prompter.messages.size(), 1);
+    const QString text = prompter.messages.first().text;
+    QVERIFY2(text.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(text));
+    QVERIFY2(text.contains(secondName), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("dialout")), qPrintable(text));
+
+    // Once the first program lets go, the second name opens.
+    holder.close();
+    session.COM1_Click();
+    QVERIFY(session.Com1Selected());
+}
+
+// The far end of the line goes away while the port is open, as when an
+// adapter is pulled: one message, saying the device is gone.
+void SerialOnPtyTest::driveGoneWhileOpenGivesOneTrueMessage() {
+    DriveOnPty pty(1);
+    QVERIFY2(pty.opened, qPrintable(pty.drive.errorString()));
+    QVERIFY(pty.session->Com1Selected());
+    pty.drive.close();
+    QVERIFY(QTest::qWaitFor([&] { return !pty.prompter.messages.isEmpty(); }, 5000));
+    QTest::qWait(50); // a flood of errors would come now
+    QCOMPARE(pty.prompter.messages.size(), 1);
+    const QString text = pty.prompter.messages.first().text;
+    QVERIFY2(text.contains(QStringLiteral("可能是轉接器被拔除")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("不是序列埠")), qPrintable(text));
+    QVERIFY(!pty.session->Com1Selected());
 }
 
 QTEST_GUILESS_MAIN(SerialOnPtyTest)

@@ -30,6 +30,10 @@ private slots:
     void replyJoinedWithTheNextIsNotAccepted();
     void failedOpenGivesOneMessageAndNoSelection_data();
     void failedOpenGivesOneMessageAndNoSelection();
+    void openFailuresAreToldApart_data();
+    void openFailuresAreToldApart();
+    void failuresInUseKeepOnlyTrueWords_data();
+    void failuresInUseKeepOnlyTrueWords();
     void portErrorClosesOnceAndClearsSelection();
     void aSenderLearnsThatNoPortIsOpen();
 
@@ -86,9 +90,8 @@ void SerialSessionTest::switchingClosesBeforeOpeningAndKeepsReceiveBuffer() {
     m_port->feed("%0001");
     m_session->COM2_Click();
     m_session->COM1_Click();
-    QCOMPARE(m_port->events,
-             (QStringList{"open /dev/ttyUSB0", "close", "open /dev/ttyS1", "close",
-                          "open /dev/ttyUSB0"}));
+    QCOMPARE(m_port->events, (QStringList{"open /dev/ttyUSB0", "close", "open /dev/ttyS1", "close",
+                                          "open /dev/ttyUSB0"}));
     QCOMPARE(m_line->ReceiveBuffer, QStringLiteral("%0001"));
 }
 
@@ -162,27 +165,57 @@ void SerialSessionTest::replyJoinedWithTheNextIsNotAccepted() {
 
 void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection_data() {
     QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("systemText");
+    QTest::addColumn<qint64>("holderPid");
     QTest::addColumn<QString>("reasonHint");
-    QTest::newRow("missing device") << int(SerialPort::Failure::NotFound) << "找不到這個裝置";
-    QTest::newRow("no permission") << int(SerialPort::Failure::PermissionDenied) << "dialout";
-    QTest::newRow("busy") << int(SerialPort::Failure::Busy) << "使用中";
-    QTest::newRow("other") << int(SerialPort::Failure::Other) << "系統錯誤（system text）";
+    QTest::addColumn<QString>("absent");
+    const QString notTty = QString::fromLocal8Bit(std::strerror(ENOTTY));
+    const QString lockText = QStringLiteral("Permission error while locking the device");
+    QTest::newRow("missing device")
+        << int(SerialPort::Failure::NotFound) << "system text" << qint64(0) << "找不到這個裝置"
+        << "dialout";
+    QTest::newRow("no permission")
+        << int(SerialPort::Failure::PermissionDenied) << "system text" << qint64(0) << "dialout"
+        << "使用中";
+    QTest::newRow("busy") << int(SerialPort::Failure::Busy) << "Device or resource busy"
+                          << qint64(0) << "使用中。請先關閉該程式再試。（Device or resource busy）"
+                          << "dialout";
+    // Another program holds the lock: it is named by its process id, and
+    // Qt's talk of permissions stays out of it.
+    QTest::newRow("busy, holder named")
+        << int(SerialPort::Failure::Busy) << lockText << qint64(4321)
+        << "這個裝置正被其他程式（程序編號 4321）使用中。"
+        << "ermission";
+    QTest::newRow("other") << int(SerialPort::Failure::Other) << "system text" << qint64(0)
+                           << "系統錯誤（system text）"
+                           << "dialout";
     // The system's English stays only as a detail behind words of our own.
     QTest::newRow("not a serial device")
-        << int(SerialPort::Failure::Other)
-        << QStringLiteral("這個裝置不是序列埠（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOTTY)));
+        << int(SerialPort::Failure::Other) << notTty << qint64(0)
+        << QStringLiteral("這個裝置不是序列埠（%1）").arg(notTty) << "dialout";
     QTest::newRow("no permission, system text")
-        << int(SerialPort::Failure::PermissionDenied) << "重新登入後再試。（system text）";
+        << int(SerialPort::Failure::PermissionDenied) << "system text" << qint64(0)
+        << "重新登入後再試。（system text）"
+        << "使用中";
+    // Refused to root: said as it is, with no advice about groups.
+    QTest::newRow("refused to root")
+        << int(SerialPort::Failure::Other) << QString::fromLocal8Bit(std::strerror(EACCES))
+        << qint64(0)
+        << QStringLiteral("原因：沒有權限（%1）").arg(QString::fromLocal8Bit(std::strerror(EACCES)))
+        << "dialout";
 }
 
 void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
     QFETCH(int, failure);
+    QFETCH(QString, systemText);
+    QFETCH(qint64, holderPid);
     QFETCH(QString, reasonHint);
+    QFETCH(QString, absent);
     m_session->COM2_Click();
     QSignalSpy changed(m_session, &SerialSession::selectionChanged);
     m_port->failOpenWith = SerialPort::Failure(failure);
-    if (QByteArray(QTest::currentDataTag()) == "not a serial device")
-        m_port->failureTextValue = QString::fromLocal8Bit(std::strerror(ENOTTY));
+    m_port->failureTextValue = systemText;
+    m_port->holderPidValue = holderPid;
     m_session->COM1_Click();
     QCOMPARE(m_prompter->messages.size(), 1);
     const auto& message = m_prompter->messages.first();
@@ -191,6 +224,7 @@ void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
     QVERIFY2(message.text.contains(QStringLiteral("COM1")), qPrintable(message.text));
     QVERIFY2(message.text.contains(QStringLiteral("/dev/ttyUSB0")), qPrintable(message.text));
     QVERIFY2(message.text.contains(reasonHint), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(absent), qPrintable(message.text));
     QVERIFY(!m_session->Com1Selected());
     QVERIFY(!m_session->Com2Selected());
     QCOMPARE(changed.count(), 1);
@@ -199,6 +233,86 @@ void SerialSessionTest::failedOpenGivesOneMessageAndNoSelection() {
     m_port->failOpenWith = SerialPort::Failure::None;
     m_session->COM2_Click();
     QVERIFY(m_session->Com2Selected());
+}
+
+// What Qt says when an open fails, turned into the reason the user is given.
+void SerialSessionTest::openFailuresAreToldApart_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<qint64>("lockHolder");
+    QTest::addColumn<bool>("asRoot");
+    QTest::addColumn<int>("failure");
+    const QString lockText = QStringLiteral("Permission error while locking the device");
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QString busy = QString::fromLocal8Bit(std::strerror(EBUSY));
+    using F = SerialPort::Failure;
+    QTest::newRow("missing") << int(QSerialPort::DeviceNotFoundError) << "No such file or directory"
+                             << qint64(0) << false << int(F::NotFound);
+    QTest::newRow("locked by a live program")
+        << int(QSerialPort::PermissionError) << lockText << qint64(4321) << false << int(F::Busy);
+    QTest::newRow("locked by a live program, as root")
+        << int(QSerialPort::PermissionError) << lockText << qint64(4321) << true << int(F::Busy);
+    QTest::newRow("device in exclusive use")
+        << int(QSerialPort::PermissionError) << busy << qint64(0) << false << int(F::Busy);
+    QTest::newRow("lock not taken, nobody holds it")
+        << int(QSerialPort::PermissionError) << lockText << qint64(0) << false << int(F::Other);
+    QTest::newRow("user not allowed") << int(QSerialPort::PermissionError) << denied << qint64(0)
+                                      << false << int(F::PermissionDenied);
+    QTest::newRow("root refused") << int(QSerialPort::PermissionError) << denied << qint64(0)
+                                  << true << int(F::Other);
+    QTest::newRow("device gone") << int(QSerialPort::ResourceError) << "Input/output error"
+                                 << qint64(0) << false << int(F::Unplugged);
+}
+
+void SerialSessionTest::openFailuresAreToldApart() {
+    QFETCH(int, error);
+    QFETCH(QString, errorText);
+    QFETCH(qint64, lockHolder);
+    QFETCH(bool, asRoot);
+    QFETCH(int, failure);
+    QCOMPARE(OpenFailureOf(QSerialPort::SerialPortError(error), errorText, lockHolder, asRoot),
+             SerialPort::Failure(failure));
+}
+
+// A port that stops working names the reason that holds, not a stale one.
+void SerialSessionTest::failuresInUseKeepOnlyTrueWords_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<bool>("deviceThere");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("text");
+    const QString notTty = qt_error_string(ENOTTY);
+    const QString io = qt_error_string(EIO);
+    using F = SerialPort::Failure;
+    QTest::newRow("unplugged, stale words") << int(QSerialPort::ReadError) << notTty << false
+                                            << int(F::Unplugged) << qt_error_string(ENODEV);
+    QTest::newRow("hung up, stale words")
+        << int(QSerialPort::ReadError) << notTty << true << int(F::Unplugged) << QString();
+    QTest::newRow("unplugged, true words")
+        << int(QSerialPort::ResourceError) << io << false << int(F::Unplugged) << io;
+    QTest::newRow("resource error")
+        << int(QSerialPort::ResourceError) << io << true << int(F::Unplugged) << io;
+    QTest::newRow("write refused")
+        << int(QSerialPort::WriteError) << io << true << int(F::Other) << io;
+}
+
+void SerialSessionTest::failuresInUseKeepOnlyTrueWords() {
+    QFETCH(int, error);
+    QFETCH(QString, errorText);
+    QFETCH(bool, deviceThere);
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    const FailureInUse found =
+        FailureInUseOf(QSerialPort::SerialPortError(error), errorText, deviceThere);
+    QCOMPARE(found.failure, SerialPort::Failure(failure));
+    QCOMPARE(found.text, text);
+    // The message then says the adapter may be unplugged, never "not a serial port".
+    m_session->COM1_Click();
+    m_port->failureTextValue = found.text;
+    m_port->raise(found.failure);
+    QCOMPARE(m_prompter->messages.size(), 1);
+    QVERIFY2(!m_prompter->messages.first().text.contains(QStringLiteral("不是序列埠")),
+             qPrintable(m_prompter->messages.first().text));
 }
 
 void SerialSessionTest::portErrorClosesOnceAndClearsSelection() {
@@ -259,16 +373,21 @@ void SerialSessionTest::staleLockIsNotAPortInUse() {
     QVERIFY(killed.waitForStarted());
     const QByteArray deadPid = QByteArray::number(killed.processId());
     QVERIFY(deadPid.toLongLong() > 0);
-    QVERIFY(LockOwnerAlive(lockWith(deadPid)));
+    QCOMPARE(LockHolder(lockWith(deadPid)), deadPid.toLongLong());
     killed.kill();
     QVERIFY(killed.waitForFinished());
 
-    QVERIFY(LockOwnerAlive(lockWith(QByteArray::number(QCoreApplication::applicationPid()))));
-    QVERIFY(LockOwnerAlive(lockWith("      " + QByteArray::number(QCoreApplication::applicationPid()) + "\n")));
-    QVERIFY(!LockOwnerAlive(lockWith(deadPid.rightJustified(10) + "\n")));
-    QVERIFY(!LockOwnerAlive(lockWith("garbage\n")));
-    QVERIFY(!LockOwnerAlive(dir.filePath(QStringLiteral("LCK..none"))));
+    const qint64 self = QCoreApplication::applicationPid();
+    QCOMPARE(LockHolder(lockWith(QByteArray::number(self))), self);
+    QCOMPARE(LockHolder(lockWith("      " + QByteArray::number(self) + "\n")), self);
+    // Qt's lock: the pid, then the program's name and host on lines of their own.
+    QCOMPARE(LockHolder(lockWith(QByteArray::number(self) + "\nqxctl\nbench\n")), self);
+    QCOMPARE(LockHolder(lockWith(deadPid.rightJustified(10) + "\n")), 0);
+    QCOMPARE(LockHolder(lockWith(deadPid + "\nqxctl\nbench\n")), 0);
+    QCOMPARE(LockHolder(lockWith("garbage\n")), 0);
+    QCOMPARE(LockHolder(dir.filePath(QStringLiteral("LCK..none"))), 0);
     QCOMPARE(LockPathOf(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/var/lock/LCK..ttyUSB0"));
+    QCOMPARE(LockPathOf(QStringLiteral("/dev/pts/3")), QStringLiteral("/var/lock/LCK..pts_3"));
 }
 
 #include "tst_serialsession.moc"
