@@ -23,6 +23,12 @@ int ExpectedReplyLength(const QString& frame) {
 LineEngine::LineEngine(LineState& line, SerialSession& session, LineClock& clock, QObject* parent)
     : QObject(parent), m_line(line), m_session(session), m_clock(clock) {
     connect(&m_session, &SerialSession::received, this, &LineEngine::onReceived);
+    connect(&m_session, &SerialSession::pieceReceived, this,
+            [this](const QByteArray& piece) { m_counters.received += piece.size(); });
+}
+
+qint64 LineEngine::replyWindowUs() const {
+    return timings.replyWindowUs;
 }
 
 LineEngine::~LineEngine() {
@@ -66,6 +72,7 @@ bool LineEngine::send(const QString& frame, qint64 now) {
     m_sendStep = m_step;
     m_sentAtUs = now;
     m_sentCharacters += frame.size();
+    ++m_counters.requests;
     const bool sent = m_session.send(frame);
     scheduleWake();
     return sent;
@@ -108,6 +115,7 @@ std::optional<QString> LineEngine::take(const QString& frame) {
     const QString reply = m_line.ReceiveBuffer;
     m_line.ReceiveBuffer.clear();
     m_failedFrame.clear();
+    ++m_counters.replies;
     if (m_attempts > 1) {
         // The earlier send may still be answered: wait for that reply (or
         // for the window in which it would come) before anything else goes out.
@@ -176,6 +184,8 @@ void LineEngine::judge(qint64 now) {
             startDrain(now);
         return;
     case State::Draining:
+        if (std::exchange(m_windowRanOut, false))
+            ++m_counters.late;
         buffer.clear();
         return;
     case State::Awaiting:
@@ -201,10 +211,22 @@ void LineEngine::judgeSingle(qint64 now) {
     bool usable = buffer.at(0) == QLatin1Char('%') && buffer.size() <= m_expected;
     for (qsizetype i = 1; usable && i < buffer.size() && i <= digits; ++i)
         usable = isHexDigit(buffer.at(i));
-    if (!usable)
+    if (!usable) {
+        countUnusable(buffer);
         startDrain(now);
-    else if (buffer.size() == m_expected)
+    } else if (buffer.size() == m_expected)
         answered(now);
+}
+
+// The adapter's echo starts like the request itself; anything else is a
+// reply that does not fit.
+void LineEngine::countUnusable(const QString& buffer) {
+    if (!m_frame.startsWith(buffer.left(m_frame.size()))) {
+        ++m_counters.unusable;
+        return;
+    }
+    if (++m_counters.echoes == 1)
+        emit echoDetected();
 }
 
 void LineEngine::answered(qint64 now) {
@@ -221,6 +243,7 @@ void LineEngine::startDrain(qint64 now, qint64 atLeastUntil) {
     if (m_state == State::Awaiting && !m_frame.isEmpty() && m_sends == 1)
         m_failedFrame = m_frame;
     m_line.ReceiveBuffer.clear();
+    m_windowRanOut = false;
     if (m_state != State::Draining) {
         m_drainStartUs = now;
         m_drainUntilUs = 0;
@@ -235,8 +258,11 @@ qint64 LineEngine::drainEnd() const {
 
 // Moves on by the clock: a reply window that has run out, a drain that is over.
 void LineEngine::update(qint64 now) {
-    if (m_state == State::Awaiting && now >= m_sentAtUs + timings.replyWindowUs)
+    if (m_state == State::Awaiting && now >= m_sentAtUs + timings.replyWindowUs) {
+        ++m_counters.timeouts;
         startDrain(now);
+        m_windowRanOut = true;
+    }
     if (m_state == State::Draining && now >= drainEnd())
         becomeFree(now);
 }

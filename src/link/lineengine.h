@@ -42,6 +42,19 @@ struct LineTimings {
     qint64 minGapUs = 2'000;
 };
 
+// What the line has seen since the port was opened or the counters were
+// reset: the material for saying why nothing usable came back.
+struct LineCounters {
+    qint64 requests = 0; // frames sent, repeats included
+    qint64 replies = 0;  // usable replies taken by a sequence
+    qint64 resends = 0;  // frames sent again after a failed exchange
+    qint64 echoes = 0;   // requests the adapter echoed back (stripped)
+    qint64 unusable = 0; // replies thrown away: wrong shape or not hexadecimal
+    qint64 late = 0;     // replies that came after their reply window
+    qint64 timeouts = 0; // reply windows that ran out with nothing usable
+    qint64 received = 0; // characters received
+};
+
 class LineEngine : public QObject {
     Q_OBJECT
 public:
@@ -83,12 +96,19 @@ public:
     void resetCounters() {
         m_resends = 0;
         m_sentCharacters = 0;
+        m_counters = {};
     }
+    const LineCounters& counters() const { return m_counters; }
+    // The reply window in force now: the default until the drive's latency is learnt.
+    qint64 replyWindowUs() const;
 
 signals:
     // A reply is ready to be taken, or the line has become free: a sequence
     // in fast pace steps now.
     void ready();
+    // The adapter echoed a request back, for the first time since the port
+    // was opened or the counters were reset.
+    void echoDetected();
 
 private:
     enum class State { Free, Awaiting, Answered, Draining };
@@ -99,6 +119,7 @@ private:
     void update(qint64 now);
     bool send(const QString& frame, qint64 now);
     void answered(qint64 now);
+    void countUnusable(const QString& buffer);
     void becomeFree(qint64 now);
     void startDrain(qint64 now, qint64 atLeastUntil = 0);
     qint64 drainEnd() const;
@@ -130,6 +151,10 @@ private:
     bool m_signalled = false;
     int m_resends = 0;
     qint64 m_sentCharacters = 0;
+    LineCounters m_counters;
+    // The last drain began because a reply window ran out: whatever comes
+    // in it is a late reply.
+    bool m_windowRanOut = false;
 };
 
 // Characters of the reply a frame asks for: 7 for a read, 11 for a 32-bit
