@@ -233,6 +233,18 @@ Reason: %2
         <source>這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。</source>
         <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot be written.</translation>
     </message>
+    <message>
+        <source>資料夾 %1 不存在。</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>資料夾 %1 不能建立新檔案（%2）。</source>
+        <translation>The folder %1 takes no new files (%2).</translation>
+    </message>
+    <message>
+        <source>無法在資料夾 %1 建立檔案：%2</source>
+        <translation>Cannot create a file in the folder %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>DirectAccess</name>
