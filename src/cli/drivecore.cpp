@@ -30,11 +30,6 @@ DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
                                             m_prompter, transferView);
     connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
     connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
-
-    m_silence.setSingleShot(true);
-    m_silence.setInterval(3000);
-    connect(&m_silence, &QTimer::timeout, this, &DriveCore::silence);
-    connect(&m_session, &SerialSession::pieceReceived, this, [this] { m_silence.start(); });
 }
 
 DriveCore::~DriveCore() {
@@ -47,7 +42,6 @@ bool DriveCore::open() {
         m_failure = PortFailureReason(m_port.failure(), m_port.failureText());
         return false;
     }
-    m_silence.start();
     m_polling->start();
     return true;
 }

@@ -1,16 +1,19 @@
 #include "runner.h"
 
 #include "channels.h"
+#include "csvfile.h"
 #include "directaccess.h"
 #include "drivecore.h"
 #include "frames.h"
 #include "parameterfile.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
+#include "replywatch.h"
 #include "tracefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +27,15 @@
 namespace {
 
 constexpr int kRegisters = 128;
+// The version (seven registers), the control mode and the alarm before a
+// command starts.
+constexpr int kLinkUpExchanges = 10;
+// Reads per register of a read-all: a value counts when two replies agree.
+constexpr int kReadsPerRegister = 2;
+// The channels of one monitor round and the idle cycle's mode and alarm.
+constexpr int kExchangesPerRound = 16;
+// How often the watch looks at the line.
+constexpr int kWatchIntervalMs = 20;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -53,6 +65,22 @@ QString registerName(const RegisterTables& tables, int address) {
             return r.RegisterName.trimmed();
     }
     return {};
+}
+
+// "0030–0045, 0050": the addresses of RegisterTable entries, runs joined.
+QString addressRuns(const RegisterTables& tables, const QList<int>& entries) {
+    QStringList runs;
+    for (qsizetype i = 0; i < entries.size();) {
+        qsizetype last = i;
+        while (last + 1 < entries.size() && entries.at(last + 1) == entries.at(last) + 1)
+            ++last;
+        const QString first = tables.RegisterTable[entries.at(i)].AddressText.trimmed();
+        runs << (last == i ? first
+                           : first + QStringLiteral("–") +
+                                 tables.RegisterTable[entries.at(last)].AddressText.trimmed());
+        i = last + 1;
+    }
+    return runs.join(QStringLiteral(", "));
 }
 
 void writeOut(const QByteArray& bytes) {
@@ -100,6 +128,7 @@ void Runner::finish(int code, const QString& message) {
         std::fputs("\n", stderr);
     if (!message.isEmpty())
         std::fprintf(stderr, "qxctl: %s\n", qPrintable(message));
+    m_watchTimer.stop();
     if (m_core)
         m_core->closePort();
     QCoreApplication::exit(code);
@@ -170,16 +199,10 @@ bool Runner::openDrive() {
     }
     m_port = std::make_unique<QtSerialPort>();
     m_core = std::make_unique<DriveCore>(*m_port, device);
-    m_core->setSilenceLimit(m_inv.timeoutMs);
     m_core->readAll().setFast(true);
     m_core->writeAll().setFast(true);
     if (!startTrace())
         return false;
-    connect(m_core.get(), &DriveCore::silence, this, [this, device] {
-        finish(Exit::NoDrive, QStringLiteral("no reply from the drive on %1 for %2 s")
-                                  .arg(device)
-                                  .arg(m_inv.timeoutMs / 1000.0));
-    });
     connect(m_core.get(), &DriveCore::transferProgress, this, &Runner::showProgress);
     if (!m_core->open()) {
         finish(Exit::NoDrive,
@@ -192,6 +215,83 @@ bool Runner::openDrive() {
                    QStringLiteral("the port %1 failed: %2")
                        .arg(device, PortFailureReason(m_port->failure(), m_port->failureText())));
     });
+    startWatch(device);
+    return true;
+}
+
+int Runner::expectedExchanges() const {
+    const auto n = int(m_inv.arguments.size());
+    const int registerReads = kRegisters * kReadsPerRegister;
+    int exchanges = 0;
+    if (m_inv.command == QLatin1String("get") || m_inv.command == QLatin1String("set"))
+        exchanges = 2 * n;
+    else if (m_inv.command == QLatin1String("read-all") ||
+             m_inv.command == QLatin1String("compare"))
+        exchanges = registerReads;
+    else if (m_inv.command == QLatin1String("write-all"))
+        exchanges =
+            kRegisters + (m_inv.verify ? kRegisters : 0) + (m_inv.onlyChanged ? registerReads : 0);
+    else if (m_inv.command == QLatin1String("alarms"))
+        exchanges = 20;
+    else if (m_inv.command == QLatin1String("monitor"))
+        // Without a count the user ends it; the wait for replies still holds.
+        return m_inv.count > 0 ? kLinkUpExchanges + m_inv.count * kExchangesPerRound : 0;
+    return kLinkUpExchanges + exchanges;
+}
+
+// Every command ends: after --timeout without a usable reply, and at the
+// latest when it has taken longer than its exchanges could on a slow line.
+// Characters that come back but never make a usable reply (an echoing
+// adapter, a drive that answers after the reply window, noise) do not hold
+// it off.
+void Runner::startWatch(const QString& device) {
+    m_watch = std::make_unique<ReplyWatch>(m_inv.timeoutMs);
+    m_watch->expectExchanges(expectedExchanges());
+    m_watch->start(m_core->engine().counters(), m_started.elapsed());
+    m_watchTimer.setInterval(kWatchIntervalMs);
+    connect(&m_watchTimer, &QTimer::timeout, this, [this, device] {
+        const LineEngine& engine = m_core->engine();
+        if (const auto reason =
+                m_watch->check(engine.counters(), engine.replyWindowUs(), m_started.elapsed()))
+            giveUp(device, *reason);
+    });
+    m_watchTimer.start();
+}
+
+void Runner::giveUp(const QString& device, const QString& reason) {
+    QString message = QStringLiteral("the drive on %1: %2").arg(device, reason);
+    if (!m_writing.isEmpty())
+        message += QLatin1Char('\n') + partlyWritten();
+    finish(Exit::NoDrive, message);
+}
+
+QString Runner::partlyWritten() const {
+    const QList<int> confirmed = m_core->writeAll().AcknowledgedEntries();
+    const QString again = QStringLiteral("qxctl --port %1 write-all %2")
+                              .arg(m_inv.port, QDir::toNativeSeparators(m_inv.arguments.value(0)));
+    if (confirmed.size() == m_writing.size())
+        return QStringLiteral("every write was confirmed, but reading the registers back did not "
+                              "finish; check the drive with: qxctl --port %1 compare %2")
+            .arg(m_inv.port, m_inv.arguments.value(0));
+    if (confirmed.isEmpty())
+        return QStringLiteral("no write was confirmed; the drive may have taken the first one. "
+                              "Write the file again: %1")
+            .arg(again);
+    return QStringLiteral("the drive is now partly written: it confirmed %1 of %2 registers (%3); "
+                          "the others hold their old values, the one in progress perhaps the "
+                          "new one. Write the file again: %4")
+        .arg(confirmed.size())
+        .arg(m_writing.size())
+        .arg(addressRuns(m_core->tables(), confirmed), again);
+}
+
+bool Runner::checkTarget(const QString& path) {
+    if (path == QLatin1String("-"))
+        return true;
+    if (const auto reason = CannotWriteFile(path)) {
+        finish(Exit::BadFile, QStringLiteral("cannot save %1: %2").arg(path, *reason));
+        return false;
+    }
     return true;
 }
 
@@ -284,6 +384,8 @@ void Runner::info() {
 
 void Runner::readAllCommand() {
     const QString path = m_inv.arguments.value(0);
+    if (!checkTarget(path))
+        return;
     whenLinkUp([this, path] {
         readRegisters([this, path] {
             const QByteArray contents = m_core->readAll().FileContents(path);
@@ -360,6 +462,10 @@ void Runner::writeFile(const ParameterFile& file, const QList<int>& entries) {
     writer.VerifyAfterWriting = m_inv.verify;
     // Registers that read back differently are written once more, then reported.
     m_core->prompter().setConfirmations(1);
+    m_writing = entries;
+    if (m_writing.isEmpty())
+        for (int i = 1; i <= kRegisters; ++i)
+            m_writing << i;
     connect(&writer, &Transfer::finished, this, [this, entries](bool complete) {
         WriteAll& w = m_core->writeAll();
         if (!w.Mismatches.isEmpty()) {
@@ -377,7 +483,7 @@ void Runner::writeFile(const ParameterFile& file, const QList<int>& entries) {
             return;
         }
         if (!complete) {
-            finish(Exit::NoDrive, QStringLiteral("writing stopped"));
+            finish(Exit::NoDrive, QStringLiteral("writing stopped\n") + partlyWritten());
             return;
         }
         say(QStringLiteral("wrote %1 register(s)%2")
@@ -480,19 +586,30 @@ void Runner::set() {
             finish(Exit::Usage,
                    QStringLiteral("register %1 cannot be written: %2")
                        .arg(hex(address, 2), IsReadOnlyAddress(address)
-                                                 ? QStringLiteral("此為唯讀位址,不可更改！")
+                                                 ? QCoreApplication::translate(
+                                                       "DirectAccess", "此為唯讀位址,不可更改！")
                                                  : AddressWarning(address)));
             return;
         }
         assignments << Assignment{address, value < 0 ? value + 65536 : value};
     }
     whenLinkUp([this, assignments] {
+        auto results = std::make_shared<QJsonArray>();
+        const auto written = [this, results](int address, int word, const QJsonValue& readBack) {
+            if (m_inv.json)
+                results->append(QJsonObject{{"address", hex(address, 2)},
+                                            {"name", registerName(m_core->tables(), address)},
+                                            {"hex", hex(word, 4)},
+                                            {"readBack", readBack}});
+        };
         // The step refers to itself only weakly; whatever waits for the line
         // holds it, so it is freed once the last step is done.
         auto first = std::make_shared<std::function<void(int)>>();
-        *first = [this, assignments, self = std::weak_ptr(first)](int index) {
+        *first = [this, assignments, results, written, self = std::weak_ptr(first)](int index) {
             const auto next = self.lock();
             if (index == assignments.size()) {
+                if (m_inv.json)
+                    writeOut(QJsonDocument(*results).toJson());
                 finish(Exit::Ok);
                 return;
             }
@@ -504,6 +621,7 @@ void Runner::set() {
             if (AddressClassOf(a.address) == AddressClass::WriteOnly) {
                 say(QStringLiteral("%1 written (write-only: not read back)")
                         .arg(hex(a.address, 2)));
+                written(a.address, a.word, QJsonValue::Null);
                 when([this] { return m_core->engine().lineFree(); },
                      [next, index] { (*next)(index + 1); });
                 return;
@@ -514,7 +632,7 @@ void Runner::set() {
                 [this] {
                     return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
                 },
-                [this, a, index, next] {
+                [this, a, index, next, written] {
                     const int back = int(qint64(HexToNumber(m_core->directText(3))) & 0xFFFF);
                     if (back != a.word) {
                         finish(Exit::VerifyFailed,
@@ -525,6 +643,7 @@ void Runner::set() {
                         return;
                     }
                     say(QStringLiteral("%1 = %2").arg(hex(a.address, 2), hex(a.word, 4)));
+                    written(a.address, a.word, hex(back, 4));
                     (*next)(index + 1);
                 });
         };
@@ -542,14 +661,20 @@ void Runner::monitor() {
         const QString separator = m_inv.csv ? QStringLiteral(",") : QStringLiteral("\t");
         QStringList header{QStringLiteral("time")};
         for (int channel : m_inv.channels)
-            header << QString::fromUtf8(Channel(channel).caption);
-        print(header.join(separator));
+            header << ChannelCaption(channel);
+        if (!m_inv.json)
+            print(header.join(separator));
         auto rounds = std::make_shared<int>(0);
         connect(m_core.get(), &DriveCore::monitorRound, this, [this, separator, rounds] {
-            QStringList row{QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
-            for (int channel : m_inv.channels)
-                row << m_core->channelText(channel);
-            print(row.join(separator));
+            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            if (m_inv.json)
+                print(monitorRoundJson(time));
+            else {
+                QStringList row{time};
+                for (int channel : m_inv.channels)
+                    row << m_core->channelText(channel);
+                print(row.join(separator));
+            }
             if (m_inv.count > 0 && ++*rounds >= m_inv.count)
                 finish(Exit::Ok);
         });
@@ -557,6 +682,21 @@ void Runner::monitor() {
             QTimer::singleShot(m_inv.durationMs, this, [this] { finish(Exit::Ok); });
         when([] { return g_interrupted != 0; }, [this] { finish(Exit::Ok); });
     });
+}
+
+// One round as one line: {"time": ..., "channels": [{"channel": 1, "name": ..., "value": ...}]}.
+QString Runner::monitorRoundJson(const QString& time) const {
+    QJsonArray channels;
+    for (int channel : m_inv.channels) {
+        const QString text = m_core->channelText(channel).trimmed();
+        bool number = false;
+        const double value = text.toDouble(&number);
+        channels.append(QJsonObject{{"channel", channel + 1},
+                                    {"name", ChannelCaption(channel)},
+                                    {"value", number ? QJsonValue(value) : QJsonValue(text)}});
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"time", time}, {"channels", channels}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 void Runner::alarms() {
