@@ -1,5 +1,7 @@
 #include "drivecore.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 enum Panel { ModePanel = 3, VersionPanel = 4 };
@@ -86,16 +88,17 @@ void DriveCore::setDirectText(int box, const QString& text) {
 QString PortFailureReason(SerialPort::Failure failure, const QString& systemText) {
     switch (failure) {
     case SerialPort::Failure::NotFound:
-        return QStringLiteral("no such device");
+        return QCoreApplication::translate("DriveCore", "找不到這個裝置");
     case SerialPort::Failure::PermissionDenied:
-        return QStringLiteral("permission denied (add the user to the dialout group)");
+        return QCoreApplication::translate("DriveCore", "沒有權限（請把使用者加入 dialout 群組）");
     case SerialPort::Failure::Busy:
-        return QStringLiteral("the device is in use by another program");
+        return QCoreApplication::translate("DriveCore", "裝置正被其他程式使用");
     case SerialPort::Failure::Unplugged:
-        return QStringLiteral("the device is no longer accessible (unplugged?)");
+        return QCoreApplication::translate("DriveCore", "裝置已無法存取（可能已被拔除）");
     case SerialPort::Failure::None:
     case SerialPort::Failure::Other:
         break;
     }
-    return systemText.isEmpty() ? QStringLiteral("unknown error") : systemText;
+    return systemText.isEmpty() ? QCoreApplication::translate("DriveCore", "不明的錯誤")
+                                : systemText;
 }

@@ -1,5 +1,7 @@
 #include "replywatch.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // A request (at most 10 characters) and its reply (at most 11) at 9600 baud.
@@ -47,13 +49,13 @@ std::optional<QString> ReplyWatch::check(const LineCounters& seen, qint64 replyW
         m_lastReplyMs = nowMs;
     }
     if (nowMs - m_lastReplyMs >= m_limitMs)
-        return QStringLiteral("no usable reply for %1 s: %2")
+        return QCoreApplication::translate("ReplyWatch", "%1 秒內沒有可用的回覆：%2")
             .arg(seconds(m_limitMs), WhatCameBack(difference(seen, m_atLastReply), replyWindowUs));
     if (m_exchanges > 0 && nowMs - m_startMs >= totalBoundMs(replyWindowUs)) {
         const LineCounters all = difference(seen, m_atStart);
-        return QStringLiteral(
-                   "gave up after %1 s, longer than %2 exchanges can take on a working line: "
-                   "%3 usable replies, %4 that did not fit, %5 late, %6 requests sent again")
+        return QCoreApplication::translate("ReplyWatch",
+                                           "%1 秒後放棄，已超過 %2 次問答在正常線路上所需的時間："
+                                           "可用回覆 %3 個，不合用 %4 個，逾時 %5 個，重送 %6 次")
             .arg(seconds(nowMs - m_startMs))
             .arg(m_exchanges)
             .arg(all.replies)
@@ -66,13 +68,15 @@ std::optional<QString> ReplyWatch::check(const LineCounters& seen, qint64 replyW
 
 QString WhatCameBack(const LineCounters& d, qint64 replyWindowUs) {
     if (d.received == 0 && d.echoes == 0)
-        return QStringLiteral("nothing at all came back (%1 requests sent)").arg(d.requests);
+        return QCoreApplication::translate("ReplyWatch", "完全沒有收到任何回應（已送出 %1 個命令）")
+            .arg(d.requests);
     if (d.echoes > 0 && d.unusable == 0 && d.late == 0)
-        return QStringLiteral("only echo: the adapter sent the %1 requests back, no drive answered")
+        return QCoreApplication::translate("ReplyWatch",
+                                           "只有回音：轉接器把 %1 個命令原樣送回，沒有驅動器回答")
             .arg(d.echoes);
-    return QStringLiteral(
-               "replies that never fit: %1 of the wrong shape or not hexadecimal, %2 after the "
-               "reply window of %3 ms (%4 characters received)")
+    return QCoreApplication::translate("ReplyWatch",
+                                       "回覆始終不合用：%1 個格式不對或不是十六進位，"
+                                       "%2 個在 %3 毫秒的回覆時限之後才到（共收到 %4 個字元）")
         .arg(d.unusable)
         .arg(d.late)
         .arg(replyWindowUs / 1000)

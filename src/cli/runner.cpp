@@ -115,7 +115,7 @@ void Runner::start() {
             (this->*command)();
             return;
         }
-    finish(Exit::Usage, QStringLiteral("unknown command %1").arg(m_inv.command));
+    finish(Exit::Usage, tr("未知的命令：%1").arg(m_inv.command));
 }
 
 // ---- plumbing ---------------------------------------------------------
@@ -179,8 +179,7 @@ bool Runner::startTrace() {
     m_trace = std::make_unique<TraceFile>(m_core->session());
     if (m_trace->open(m_inv.trace))
         return true;
-    finish(Exit::Usage, QStringLiteral("cannot write the trace file %1: %2")
-                            .arg(m_inv.trace, m_trace->errorString()));
+    finish(Exit::Usage, tr("無法寫入記錄檔 %1：%2").arg(m_inv.trace, m_trace->errorString()));
     return false;
 }
 
@@ -191,8 +190,7 @@ bool Runner::openDrive() {
     if (m_inv.simulate) {
         m_simulated = std::make_unique<sim::PtyEndpoint>();
         if (!m_simulated->open()) {
-            finish(Exit::NoDrive, QStringLiteral("cannot start the simulated drive: %1")
-                                      .arg(m_simulated->errorString()));
+            finish(Exit::NoDrive, tr("無法啟動模擬驅動器：%1").arg(m_simulated->errorString()));
             return false;
         }
         device = m_simulated->slavePath();
@@ -205,14 +203,13 @@ bool Runner::openDrive() {
         return false;
     connect(m_core.get(), &DriveCore::transferProgress, this, &Runner::showProgress);
     if (!m_core->open()) {
-        finish(Exit::NoDrive,
-               QStringLiteral("cannot open %1: %2").arg(device, m_core->failureText()));
+        finish(Exit::NoDrive, tr("無法開啟 %1：%2").arg(device, m_core->failureText()));
         return false;
     }
     connect(&m_core->session(), &SerialSession::selectionChanged, this, [this, device](int open) {
         if (open == 0)
             finish(Exit::NoDrive,
-                   QStringLiteral("the port %1 failed: %2")
+                   tr("通訊埠 %1 發生錯誤：%2")
                        .arg(device, PortFailureReason(m_port->failure(), m_port->failureText())));
     });
     startWatch(device);
@@ -259,7 +256,7 @@ void Runner::startWatch(const QString& device) {
 }
 
 void Runner::giveUp(const QString& device, const QString& reason) {
-    QString message = QStringLiteral("the drive on %1: %2").arg(device, reason);
+    QString message = tr("%1 上的驅動器：%2").arg(device, reason);
     if (!m_writing.isEmpty())
         message += QLatin1Char('\n') + partlyWritten();
     finish(Exit::NoDrive, message);
@@ -270,16 +267,13 @@ QString Runner::partlyWritten() const {
     const QString again = QStringLiteral("qxctl --port %1 write-all %2")
                               .arg(m_inv.port, QDir::toNativeSeparators(m_inv.arguments.value(0)));
     if (confirmed.size() == m_writing.size())
-        return QStringLiteral("every write was confirmed, but reading the registers back did not "
-                              "finish; check the drive with: qxctl --port %1 compare %2")
+        return tr("每一筆寫入都已確認，但讀回檢查沒有完成；請以此命令檢查驅動器："
+                  "qxctl --port %1 compare %2")
             .arg(m_inv.port, m_inv.arguments.value(0));
     if (confirmed.isEmpty())
-        return QStringLiteral("no write was confirmed; the drive may have taken the first one. "
-                              "Write the file again: %1")
-            .arg(again);
-    return QStringLiteral("the drive is now partly written: it confirmed %1 of %2 registers (%3); "
-                          "the others hold their old values, the one in progress perhaps the "
-                          "new one. Write the file again: %4")
+        return tr("沒有任何寫入得到確認；驅動器可能已收下第一筆。請重新寫入參數檔：%1").arg(again);
+    return tr("驅動器現在只寫入了一部分：%2 個暫存器中已確認 %1 個（%3）；"
+              "其餘保持原值，寫入中的那一個可能已是新值。請重新寫入參數檔：%4")
         .arg(confirmed.size())
         .arg(m_writing.size())
         .arg(addressRuns(m_core->tables(), confirmed), again);
@@ -289,7 +283,7 @@ bool Runner::checkTarget(const QString& path) {
     if (path == QLatin1String("-"))
         return true;
     if (const auto reason = CannotWriteFile(path)) {
-        finish(Exit::BadFile, QStringLiteral("cannot save %1: %2").arg(path, *reason));
+        finish(Exit::BadFile, tr("無法儲存 %1：%2").arg(path, *reason));
         return false;
     }
     return true;
@@ -323,8 +317,7 @@ void Runner::readRegisters(std::function<void()> then) {
         // The reason is told after the transfer has ended.
         QTimer::singleShot(0, this, [this] {
             finish(Exit::NoDrive,
-                   QStringLiteral("reading stopped: a register read differently every time "
-                                  "(noisy line)\n%1")
+                   tr("讀取已停止：有暫存器每次讀到的值都不同（線路受到干擾）\n%1")
                        .arg(m_core->prompter().criticalMessages().join(QLatin1Char('\n'))));
         });
     });
@@ -372,10 +365,10 @@ void Runner::info() {
                                                         {"alarm", alarm}})
                                   .toJson());
                  } else {
-                     print(QStringLiteral("link:     connected (%1)").arg(m_core->device()));
-                     print(QStringLiteral("version:  %1").arg(m_core->panelText(4)));
-                     print(QStringLiteral("mode:     %1").arg(m_core->panelText(3)));
-                     print(QStringLiteral("alarm:    %1 %2").arg(code, alarm));
+                     print(tr("連線：已連線（%1）").arg(m_core->device()));
+                     print(tr("版本：%1").arg(m_core->panelText(4)));
+                     print(tr("模式：%1").arg(m_core->panelText(3)));
+                     print(tr("警報：%1 %2").arg(code, alarm));
                  }
                  finish(Exit::Ok);
              });
@@ -392,7 +385,7 @@ void Runner::readAllCommand() {
             if (path == QLatin1String("-")) {
                 writeOut(contents);
             } else if (const auto error = WriteParameterFile(path, contents)) {
-                finish(Exit::BadFile, QStringLiteral("cannot save %1: %2").arg(path, *error));
+                finish(Exit::BadFile, tr("無法儲存 %1：%2").arg(path, *error));
                 return;
             }
             finish(Exit::Ok);
@@ -421,7 +414,7 @@ void Runner::compare() {
                                              {"file", fileValue},
                                              {"drive", r.ValueText.toUpper()}});
                 else
-                    print(QStringLiteral("%1  %2  file %3  drive %4")
+                    print(tr("%1  %2  檔案 %3  驅動器 %4")
                               .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(), fileValue,
                                    r.ValueText.toUpper()));
             }
@@ -448,7 +441,7 @@ void Runner::writeAllCommand() {
                     file.FileValues[i].toUpper())
                     changed << i;
             if (changed.isEmpty()) {
-                say(QStringLiteral("the drive already holds the file's values"));
+                say(tr("驅動器已存有參數檔的值"));
                 finish(Exit::Ok);
                 return;
             }
@@ -472,23 +465,22 @@ void Runner::writeFile(const ParameterFile& file, const QList<int>& entries) {
             QString list;
             for (int entry : w.Mismatches) {
                 const RegisterRecord& r = m_core->tables().RegisterTable[entry];
-                list += QStringLiteral("\n  %1  %2  file %3  drive %4")
+                list += tr("\n  %1  %2  檔案 %3  驅動器 %4")
                             .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(),
                                  w.File.FileValues[entry].toUpper(), w.ReadBack(entry));
             }
-            finish(Exit::VerifyFailed,
-                   QStringLiteral("verification failed: %1 register(s) differ from the file:%2")
-                       .arg(w.Mismatches.size())
-                       .arg(list));
+            finish(
+                Exit::VerifyFailed,
+                tr("確認失敗：%1 個暫存器的值與參數檔不同：%2").arg(w.Mismatches.size()).arg(list));
             return;
         }
         if (!complete) {
-            finish(Exit::NoDrive, QStringLiteral("writing stopped\n") + partlyWritten());
+            finish(Exit::NoDrive, tr("寫入已停止") + QLatin1Char('\n') + partlyWritten());
             return;
         }
-        say(QStringLiteral("wrote %1 register(s)%2")
+        say(tr("已寫入 %1 個暫存器%2")
                 .arg(entries.isEmpty() ? kRegisters : int(entries.size()))
-                .arg(m_inv.verify ? QStringLiteral(", verified") : QString()));
+                .arg(m_inv.verify ? tr("，並已讀回確認") : QString()));
         finish(Exit::Ok);
     });
     writer.WriteFile(file, entries);
@@ -499,13 +491,13 @@ void Runner::get() {
     for (const QString& text : m_inv.arguments) {
         const int address = parseAddress(text);
         if (address < 0) {
-            finish(Exit::Usage, QStringLiteral("not a register address: %1").arg(text));
+            finish(Exit::Usage, tr("不是暫存器位址：%1").arg(text));
             return;
         }
         const AddressClass cls = AddressClassOf(address);
         if (cls != AddressClass::Readable && cls != AddressClass::LongReadable) {
-            finish(Exit::Usage, QStringLiteral("register %1 cannot be read: %2")
-                                    .arg(hex(address, 2), AddressWarning(address)));
+            finish(Exit::Usage,
+                   tr("暫存器 %1 不能讀取：%2").arg(hex(address, 2), AddressWarning(address)));
             return;
         }
         addresses << address;
@@ -573,10 +565,10 @@ void Runner::set() {
         const bool inRange =
             m_inv.decimal ? value >= -32768 && value <= 32767 : value >= 0 && value <= 0xFFFF;
         if (address < 0 || !ok || !inRange) {
-            finish(Exit::Usage, QStringLiteral("expected ADDR=VALUE with a %1 value, got %2")
-                                    .arg(m_inv.decimal ? QStringLiteral("decimal -32768..32767")
-                                                       : QStringLiteral("hexadecimal 0..FFFF"),
-                                         text));
+            finish(Exit::Usage,
+                   tr("應為 位址=值，值為%1，收到的是 %2")
+                       .arg(m_inv.decimal ? tr("十進位 -32768..32767") : tr("十六進位 0..FFFF"),
+                            text));
             return;
         }
         const AddressClass cls = AddressClassOf(address);
@@ -584,7 +576,7 @@ void Runner::set() {
                               cls == AddressClass::WriteOnly;
         if (IsReadOnlyAddress(address) || !writable) {
             finish(Exit::Usage,
-                   QStringLiteral("register %1 cannot be written: %2")
+                   tr("暫存器 %1 不能寫入：%2")
                        .arg(hex(address, 2), IsReadOnlyAddress(address)
                                                  ? QCoreApplication::translate(
                                                        "DirectAccess", "此為唯讀位址,不可更改！")
@@ -619,8 +611,7 @@ void Runner::set() {
             m_core->setDirectText(3, hex(a.word, 4));
             direct.HexEnter();
             if (AddressClassOf(a.address) == AddressClass::WriteOnly) {
-                say(QStringLiteral("%1 written (write-only: not read back)")
-                        .arg(hex(a.address, 2)));
+                say(tr("%1 已寫入（唯寫位址，不讀回）").arg(hex(a.address, 2)));
                 written(a.address, a.word, QJsonValue::Null);
                 when([this] { return m_core->engine().lineFree(); },
                      [next, index] { (*next)(index + 1); });
@@ -636,7 +627,7 @@ void Runner::set() {
                     const int back = int(qint64(HexToNumber(m_core->directText(3))) & 0xFFFF);
                     if (back != a.word) {
                         finish(Exit::VerifyFailed,
-                               QStringLiteral("register %1 (%2) reads back %3, not %4")
+                               tr("暫存器 %1（%2）讀回 %3，不是 %4")
                                    .arg(hex(a.address, 2),
                                         registerName(m_core->tables(), a.address), hex(back, 4),
                                         hex(a.word, 4)));
@@ -659,7 +650,7 @@ void Runner::monitor() {
                 m_core->selection().Check1_Click(channel + 1);
         m_core->setTab(0);
         const QString separator = m_inv.csv ? QStringLiteral(",") : QStringLiteral("\t");
-        QStringList header{QStringLiteral("time")};
+        QStringList header{tr("時間")};
         for (int channel : m_inv.channels)
             header << ChannelCaption(channel);
         if (!m_inv.json)

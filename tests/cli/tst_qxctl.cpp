@@ -5,6 +5,7 @@
 #include "fakeprompter.h"
 #include "faultplan.h"
 #include "frames.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "parameterfile.h"
 #include "ptyendpoint.h"
@@ -41,12 +42,13 @@ struct Run {
     qint64 ms = 0;
 };
 
-// The locale qxctl runs under: nothing but `locale` (LANG=C when empty).
-QProcessEnvironment localeEnvironment(const QString& locale = {}) {
+// The locale qxctl runs under: nothing but LANG=`locale`. The tests read
+// qxctl in English unless they are about the language.
+QProcessEnvironment localeEnvironment(const QString& locale = QStringLiteral("en_US.UTF-8")) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), locale.isEmpty() ? QStringLiteral("C") : locale);
+    environment.insert(QStringLiteral("LANG"), locale);
     return environment;
 }
 
@@ -222,7 +224,9 @@ void QxctlTest::readAllWritesWhatTheWindowWrites() {
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("master.HDT"));
-    const Run run = qxctl(drive.port() + QStringList{QStringLiteral("read-all"), path});
+    // The header's time follows the locale: qxctl runs in the window's.
+    const Run run = qxctl(drive.port() + QStringList{QStringLiteral("read-all"), path}, 30000,
+                          QProcessEnvironment::systemEnvironment());
     QCOMPARE(run.exitCode, 0);
     const QByteArray fromCli = fileBytes(path);
     QVERIFY(QFile::remove(path));
@@ -353,9 +357,9 @@ void QxctlTest::failures_data() {
     QTest::newRow("missing device") << QStringList{"--port", "DIR/ttyNONE", "info"} << false << 3
                                     << "cannot open DIR/ttyNONE: no such device" << 10000;
     QTest::newRow("bad file") << QStringList{"--port", "PORT", "write-all", "DIR/bad.HDT"} << false
-                              << 4 << "第 2 行" << 10000;
+                              << 4 << "Line 2:" << 10000;
     QTest::newRow("bad file to compare") << QStringList{"--port", "PORT", "compare", "DIR/bad.HDT"}
-                                         << false << 4 << "第 2 行" << 10000;
+                                         << false << 4 << "Line 2:" << 10000;
     QTest::newRow("missing argument") << QStringList{"--port", "PORT", "read-all"} << false << 2
                                       << "Usage: qxctl [options] read-all FILE" << 10000;
     QTest::newRow("unknown option") << QStringList{"compare", "--fast", "DIR/x"} << false << 2
@@ -404,8 +408,9 @@ void QxctlTest::setReadsEachRegisterBack_data() {
     QTest::newRow("kept value") << QStringList{"set", "47=5", "48=6"} << 5 << quint16(0)
                                 << "register 48 (";
     QTest::newRow("read-only") << QStringList{"set", "10=1"} << 2 << quint16(0)
-                               << "此為唯讀位址,不可更改";
-    QTest::newRow("reserved") << QStringList{"set", "20=1"} << 2 << quint16(0) << "此為保留位址";
+                               << "Read-only address: it cannot be changed!";
+    QTest::newRow("reserved") << QStringList{"set", "20=1"} << 2 << quint16(0)
+                              << "Reserved address";
 }
 
 void QxctlTest::setReadsEachRegisterBack() {
@@ -454,8 +459,8 @@ void QxctlTest::monitorPrintsScaledChannels() {
     QCOMPARE(lines.size(), 4);
     const QStringList header = lines.first().split(QLatin1Char(','));
     QCOMPARE(header.size(), 15);
-    QCOMPARE(header.at(1), QStringLiteral("現在速度值"));
-    QCOMPARE(header.at(14), QStringLiteral("編碼器脈波累積量"));
+    QCOMPARE(header.at(1), QStringLiteral("Motor speed"));
+    QCOMPARE(header.at(14), QStringLiteral("Encoder pulse count"));
     // The limits stay put in the simulator: 32768 counts are 6000 rpm, 24576 are 300 %.
     const double rpm = SignedWord(drive.pty.model().word(0x0D)) * 6000.0 / 32768.0;
     const double torque = SignedWord(drive.pty.model().word(0x0E)) * 300.0 / 24576.0;
@@ -537,6 +542,8 @@ void QxctlTest::watchWaitsOnlyForUsableReplies_data() {
 void QxctlTest::watchWaitsOnlyForUsableReplies() {
     QFETCH(QList<Seen>, history);
     QFETCH(QString, verdict);
+    Translations english;
+    QVERIFY(english.use(Language::English));
     ReplyWatch watch(1000);
     watch.start(history.first().counters, history.first().atMs);
     std::optional<QString> said;
@@ -551,6 +558,8 @@ void QxctlTest::watchWaitsOnlyForUsableReplies() {
 // may take as long as its exchanges would on a slow line, and that grows
 // with the reply window the line has learnt.
 void QxctlTest::watchBoundsTheWholeCommand() {
+    Translations english;
+    QVERIFY(english.use(Language::English));
     ReplyWatch watch(3000);
     watch.expectExchanges(266);
     watch.start({}, 0);
@@ -620,13 +629,13 @@ void QxctlTest::refusesATargetItCannotWrite_data() {
     QTest::addColumn<QString>("target"); // DIR is the test's folder
     QTest::addColumn<QString>("said");
     QTest::newRow("folder missing") << "DIR/gone/f.HDT"
-                                    << "資料夾 DIR/gone 不存在";
+                                    << "The folder DIR/gone does not exist";
     QTest::newRow("a folder") << "DIR"
-                              << "不是一般檔案";
+                              << "This is not a regular file";
     QTest::newRow("a device") << "/dev/null"
-                              << "不是一般檔案";
+                              << "This is not a regular file";
     QTest::newRow("a system file") << "/proc/version"
-                                   << "資料夾 /proc 不能建立新檔案";
+                                   << "The folder /proc takes no new files";
 }
 
 // Checked before the first frame: nothing is read that could not be saved.
@@ -642,7 +651,7 @@ void QxctlTest::refusesATargetItCannotWrite() {
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
     // The file is there; the folder is what refuses.
-    QVERIFY2(!run.err.contains(QStringLiteral("找不到這個檔案或裝置")), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("no such file or device")), qPrintable(run.err));
     QCOMPARE(drive.pty.bytesReceived(), 0);
     QVERIFY(run.ms < 2000);
 }
@@ -730,6 +739,12 @@ void QxctlTest::oneLanguagePerRun() {
         const QString said = run.out + run.err;
         QVERIFY2(hasChineseCharacters(said) == chinese,
                  qPrintable(arguments.join(' ') + QStringLiteral(": ") + said));
+        // Nor are qxctl's own words left in English around the Chinese texts.
+        static const QRegularExpression englishWords(
+            QStringLiteral("\\b(cannot|link|mode|alarm|time|register|Line)\\b"));
+        if (chinese)
+            QVERIFY2(!englishWords.match(said).hasMatch(),
+                     qPrintable(arguments.join(' ') + QStringLiteral(": ") + said));
     }
 }
 
