@@ -84,8 +84,8 @@ QList<QCommandLineOption> commonOptions() {
          QStringLiteral("Machine-readable output (monitor: one object per line and round; "
                         "not for read-all and write-all).")},
         {QStringLiteral("lang"),
-         QStringLiteral("Language of the drive's texts and of file errors: zh_TW (Traditional "
-                        "Chinese) or en (English). Without it the texts are Chinese unless the "
+         QStringLiteral("Language of the messages and of the drive's texts: zh_TW (Traditional "
+                        "Chinese) or en (English). Without it they are Chinese unless the "
                         "locale names another language, as in the window."),
          QStringLiteral("LANG")},
         {QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
