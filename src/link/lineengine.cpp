@@ -62,6 +62,7 @@ bool LineEngine::send(const QString& frame, qint64 now) {
         if (frame == m_failedFrame) {
             ++m_attempts;
             ++m_resends;
+            ++m_counters.resends;
         } else {
             m_failedFrame.clear();
             m_attempts = 1;
