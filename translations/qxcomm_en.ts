@@ -237,6 +237,18 @@ Reason: %2
         <source>這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。</source>
         <translation>This is not a regular file (perhaps a pipe, a device or a folder); it cannot be written.</translation>
     </message>
+    <message>
+        <source>資料夾 %1 不存在。</source>
+        <translation>The folder %1 does not exist.</translation>
+    </message>
+    <message>
+        <source>資料夾 %1 不能建立新檔案（%2）。</source>
+        <translation>The folder %1 takes no new files (%2).</translation>
+    </message>
+    <message>
+        <source>無法在資料夾 %1 建立檔案：%2</source>
+        <translation>Cannot create a file in the folder %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>DirectAccess</name>
@@ -354,6 +366,33 @@ Reason: %2
     <message>
         <source>位址存取說明</source>
         <translation>Register access help</translation>
+    </message>
+</context>
+<context>
+    <name>DriveCore</name>
+    <message>
+        <source>找不到這個裝置</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>沒有權限（請把使用者加入 dialout 群組）</source>
+        <translation>permission denied (add the user to the dialout group)</translation>
+    </message>
+    <message>
+        <source>裝置正被其他程式使用</source>
+        <translation>the device is in use by another program</translation>
+    </message>
+    <message>
+        <source>裝置正被其他程式（程序 %1）使用</source>
+        <translation>the device is in use by another program (process %1)</translation>
+    </message>
+    <message>
+        <source>裝置已無法存取（可能已被拔除）</source>
+        <translation>the device is no longer accessible (unplugged?)</translation>
+    </message>
+    <message>
+        <source>不明的錯誤</source>
+        <translation>unknown error</translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1312,160 @@ Reason: %2
     <message>
         <source>沒有勾選任何通道。請先在「狀態監控」頁勾選要記錄的通道。</source>
         <translation>No channel is ticked. Tick the channels to record on the Monitor page first.</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyWatch</name>
+    <message>
+        <source>%1 秒內沒有可用的回覆：%2</source>
+        <translation>no usable reply for %1 s: %2</translation>
+    </message>
+    <message>
+        <source>%1 秒後放棄，已超過 %2 次問答在正常線路上所需的時間：可用回覆 %3 個，不合用 %4 個，逾時 %5 個，重送 %6 次</source>
+        <translation>gave up after %1 s, longer than %2 exchanges can take on a working line: %3 usable replies, %4 that did not fit, %5 late, %6 requests sent again</translation>
+    </message>
+    <message>
+        <source>完全沒有收到任何回應（已送出 %1 個命令）</source>
+        <translation>nothing at all came back (%1 requests sent)</translation>
+    </message>
+    <message>
+        <source>只有回音：轉接器把 %1 個命令原樣送回，沒有驅動器回答</source>
+        <translation>only echo: the adapter sent the %1 requests back, no drive answered</translation>
+    </message>
+    <message>
+        <source>回覆始終不合用：%1 個格式不對或不是十六進位，%2 個在 %3 毫秒的回覆時限之後才到（共收到 %4 個字元）</source>
+        <translation>replies that never fit: %1 of the wrong shape or not hexadecimal, %2 after the reply window of %3 ms (%4 characters received)</translation>
+    </message>
+</context>
+<context>
+    <name>Runner</name>
+    <message>
+        <source>未知的命令：%1</source>
+        <translation>unknown command %1</translation>
+    </message>
+    <message>
+        <source>無法寫入記錄檔 %1：%2</source>
+        <translation>cannot write the trace file %1: %2</translation>
+    </message>
+    <message>
+        <source>無法啟動模擬驅動器：%1</source>
+        <translation>cannot start the simulated drive: %1</translation>
+    </message>
+    <message>
+        <source>無法開啟 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>通訊埠 %1 發生錯誤：%2</source>
+        <translation>the port %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>%1 上的驅動器：%2</source>
+        <translation>the drive on %1: %2</translation>
+    </message>
+    <message>
+        <source>每一筆寫入都已確認，但讀回檢查沒有完成；請以此命令檢查驅動器：qxctl --port %1 compare %2</source>
+        <translation>every write was confirmed, but reading the registers back did not finish; check the drive with: qxctl --port %1 compare %2</translation>
+    </message>
+    <message>
+        <source>沒有任何寫入得到確認；驅動器可能已收下第一筆。請重新寫入參數檔：%1</source>
+        <translation>no write was confirmed; the drive may have taken the first one. Write the file again: %1</translation>
+    </message>
+    <message>
+        <source>驅動器現在只寫入了一部分：%2 個暫存器中已確認 %1 個（%3）；其餘保持原值，寫入中的那一個可能已是新值。請重新寫入參數檔：%4</source>
+        <translation>the drive is now partly written: it confirmed %1 of %2 registers (%3); the others hold their old values, the one in progress perhaps the new one. Write the file again: %4</translation>
+    </message>
+    <message>
+        <source>無法儲存 %1：%2</source>
+        <translation>cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>讀取已停止：有暫存器每次讀到的值都不同（線路受到干擾）
+%1</source>
+        <translation>reading stopped: a register read differently every time (noisy line)
+%1</translation>
+    </message>
+    <message>
+        <source>連線：已連線（%1）</source>
+        <translation>link:     connected (%1)</translation>
+    </message>
+    <message>
+        <source>版本：%1</source>
+        <translation>version:  %1</translation>
+    </message>
+    <message>
+        <source>模式：%1</source>
+        <translation>mode:     %1</translation>
+    </message>
+    <message>
+        <source>警報：%1 %2</source>
+        <translation>alarm:    %1 %2</translation>
+    </message>
+    <message>
+        <source>%1  %2  檔案 %3  驅動器 %4</source>
+        <translation>%1  %2  file %3  drive %4</translation>
+    </message>
+    <message>
+        <source>驅動器已存有參數檔的值</source>
+        <translation>the drive already holds the file&apos;s values</translation>
+    </message>
+    <message>
+        <source>
+  %1  %2  檔案 %3  驅動器 %4</source>
+        <translation>
+  %1  %2  file %3  drive %4</translation>
+    </message>
+    <message>
+        <source>確認失敗：%1 個暫存器的值與參數檔不同：%2</source>
+        <translation>verification failed: %1 register(s) differ from the file:%2</translation>
+    </message>
+    <message>
+        <source>寫入已停止</source>
+        <translation>writing stopped</translation>
+    </message>
+    <message>
+        <source>已寫入 %1 個暫存器%2</source>
+        <translation>wrote %1 register(s)%2</translation>
+    </message>
+    <message>
+        <source>，並已讀回確認</source>
+        <translation>, verified</translation>
+    </message>
+    <message>
+        <source>不是暫存器位址：%1</source>
+        <translation>not a register address: %1</translation>
+    </message>
+    <message>
+        <source>暫存器 %1 不能讀取：%2</source>
+        <translation>register %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>應為 位址=值，值為%1，收到的是 %2</source>
+        <translation>expected ADDR=VALUE with a %1 value, got %2</translation>
+    </message>
+    <message>
+        <source>十進位 -32768..32767</source>
+        <translation>decimal -32768..32767</translation>
+    </message>
+    <message>
+        <source>十六進位 0..FFFF</source>
+        <translation>hexadecimal 0..FFFF</translation>
+    </message>
+    <message>
+        <source>暫存器 %1 不能寫入：%2</source>
+        <translation>register %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>%1 已寫入（唯寫位址，不讀回）</source>
+        <translation>%1 written (write-only: not read back)</translation>
+    </message>
+    <message>
+        <source>暫存器 %1（%2）讀回 %3，不是 %4</source>
+        <translation>register %1 (%2) reads back %3, not %4</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>time</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,9 @@ struct CommandEntry {
     QStringList options; // names of the sub-command's own options
     int minArguments;
     int maxArguments; // -1: any number
+    // What --json does not apply to: a command whose output is a parameter
+    // file or only an exit code. Empty when the command prints JSON.
+    const char* noJson = "";
 };
 
 const QList<CommandEntry>& commands() {
@@ -33,13 +36,15 @@ const QList<CommandEntry>& commands() {
          "Read the 128 parameter registers into a parameter file (- for stdout).",
          {},
          1,
-         1},
+         1,
+         "its output is a parameter file"},
         {"write-all",
          "FILE",
          "Write a parameter file to the drive.",
          {"verify", "only-changed"},
          1,
-         1},
+         1,
+         "it prints nothing but errors; the exit code tells the outcome"},
         {"compare",
          "FILE",
          "List the registers whose drive value differs from the file.",
@@ -75,7 +80,14 @@ QList<QCommandLineOption> commonOptions() {
         {QStringLiteral("trace"),
          QStringLiteral("Write every frame sent and every piece received to FILE."),
          QStringLiteral("FILE")},
-        {QStringLiteral("json"), QStringLiteral("Machine-readable output.")},
+        {QStringLiteral("json"),
+         QStringLiteral("Machine-readable output (monitor: one object per line and round; "
+                        "not for read-all and write-all).")},
+        {QStringLiteral("lang"),
+         QStringLiteral("Language of the messages and of the drive's texts: zh_TW (Traditional "
+                        "Chinese) or en (English). Without it they are Chinese unless the "
+                        "locale names another language, as in the window."),
+         QStringLiteral("LANG")},
         {QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
          QStringLiteral("No progress and no messages but errors.")},
         {QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show help.")},
@@ -134,7 +146,7 @@ QString commandHelp(const CommandEntry& command) {
 
 // The first argument that is neither an option nor an option's value.
 QString commandName(const QStringList& arguments) {
-    static const QStringList withValue = {"--port",     "--timeout", "--trace",
+    static const QStringList withValue = {"--port",     "--timeout", "--trace",   "--lang",
                                           "--channels", "--count",   "--duration"};
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -219,7 +231,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     inv.command = name;
     inv.arguments = parser.positionalArguments().mid(1);
     const auto count = inv.arguments.size();
-    if (count < command->minArguments || (command->maxArguments >= 0 && count > command->maxArguments))
+    if (count < command->minArguments ||
+        (command->maxArguments >= 0 && count > command->maxArguments))
         return usageError(QStringLiteral("Wrong number of arguments for %1.").arg(name), usage);
     if (parser.isSet(QStringLiteral("port")))
         inv.port = parser.value(QStringLiteral("port"));
@@ -232,6 +245,15 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     }
     inv.trace = parser.value(QStringLiteral("trace"));
     inv.json = parser.isSet(QStringLiteral("json"));
+    if (inv.json && *command->noJson)
+        return usageError(QStringLiteral("--json does not apply to %1: %2.")
+                              .arg(name, QLatin1String(command->noJson)),
+                          usage);
+    if (parser.isSet(QStringLiteral("lang"))) {
+        inv.language = LanguageNamed(parser.value(QStringLiteral("lang")));
+        if (!inv.language)
+            return usageError(QStringLiteral("--lang needs zh_TW or en."), usage);
+    }
     inv.quiet = parser.isSet(QStringLiteral("q"));
     const auto has = [&](const char* option) {
         return command->options.contains(QLatin1String(option)) &&

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "language.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Exit codes, the same for every sub-command.
 namespace Exit {
@@ -24,6 +28,8 @@ struct Invocation {
     int timeoutMs = 3000;
     QString trace;
     bool json = false;
+    // The language asked for with --lang; the locale decides without it.
+    std::optional<Language> language;
     bool quiet = false;
     // Sub-command options.
     bool longRead = false;

@@ -1,5 +1,7 @@
 #include "drivecore.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 enum Panel { ModePanel = 3, VersionPanel = 4 };
@@ -30,11 +32,6 @@ DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
                                             m_prompter, transferView);
     connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
     connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
-
-    m_silence.setSingleShot(true);
-    m_silence.setInterval(3000);
-    connect(&m_silence, &QTimer::timeout, this, &DriveCore::silence);
-    connect(&m_session, &SerialSession::pieceReceived, this, [this] { m_silence.start(); });
 }
 
 DriveCore::~DriveCore() {
@@ -44,13 +41,9 @@ DriveCore::~DriveCore() {
 bool DriveCore::open() {
     m_session.COM1_Click();
     if (m_session.openPort() == 0) {
-        m_failure = PortFailureReason(m_port.failure(), m_port.failureText());
-        // The lock of a port in use names the program holding it.
-        if (m_port.holderPid() != 0)
-            m_failure += QStringLiteral(" (process %1)").arg(m_port.holderPid());
+        m_failure = PortFailureReason(m_port.failure(), m_port.failureText(), m_port.holderPid());
         return false;
     }
-    m_silence.start();
     m_polling->start();
     return true;
 }
@@ -92,19 +85,25 @@ void DriveCore::setDirectText(int box, const QString& text) {
         m_directBoxes[static_cast<std::size_t>(box)] = text;
 }
 
-QString PortFailureReason(SerialPort::Failure failure, const QString& systemText) {
+QString PortFailureReason(SerialPort::Failure failure, const QString& systemText,
+                          qint64 holderPid) {
     switch (failure) {
     case SerialPort::Failure::NotFound:
-        return QStringLiteral("no such device");
+        return QCoreApplication::translate("DriveCore", "找不到這個裝置");
     case SerialPort::Failure::PermissionDenied:
-        return QStringLiteral("permission denied (add the user to the dialout group)");
+        return QCoreApplication::translate("DriveCore", "沒有權限（請把使用者加入 dialout 群組）");
     case SerialPort::Failure::Busy:
-        return QStringLiteral("the device is in use by another program");
+        // The lock of a port in use names the program holding it.
+        if (holderPid != 0)
+            return QCoreApplication::translate("DriveCore", "裝置正被其他程式（程序 %1）使用")
+                .arg(holderPid);
+        return QCoreApplication::translate("DriveCore", "裝置正被其他程式使用");
     case SerialPort::Failure::Unplugged:
-        return QStringLiteral("the device is no longer accessible (unplugged?)");
+        return QCoreApplication::translate("DriveCore", "裝置已無法存取（可能已被拔除）");
     case SerialPort::Failure::None:
     case SerialPort::Failure::Other:
         break;
     }
-    return systemText.isEmpty() ? QStringLiteral("unknown error") : systemText;
+    return systemText.isEmpty() ? QCoreApplication::translate("DriveCore", "不明的錯誤")
+                                : systemText;
 }

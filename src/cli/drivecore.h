@@ -22,8 +22,7 @@
 // The drive as the console sees it: the same sequence classes the window
 // composes, with console versions of their views. It keeps what the views are
 // told (status panels, channel values, alarm rows, direct-access boxes) and
-// says when the link is up, when a monitor round is complete and when the
-// drive has been silent too long.
+// says when the link is up and when a monitor round is complete.
 class DriveCore : public QObject,
                   public StatusView,
                   public TransferView,
@@ -44,8 +43,6 @@ public:
     bool linkUp() const;
     // The control mode and the current alarm have been read since the link came up.
     bool statusKnown() const;
-    // This long without a single character from the drive ends in silence().
-    void setSilenceLimit(int ms) { m_silence.setInterval(ms); }
     QString device() const { return m_device; }
     void closePort() { m_session.closePort(); }
 
@@ -112,8 +109,6 @@ signals:
     void transferProgress(int done);
     // Every monitor channel has been polled once more.
     void monitorRound();
-    // Nothing came from the drive for the silence limit.
-    void silence();
 
 private:
     QString m_device;
@@ -131,7 +126,6 @@ private:
     std::unique_ptr<DirectAccess> m_direct;
     std::unique_ptr<ReadAll> m_readAll;
     std::unique_ptr<WriteAll> m_writeAll;
-    QTimer m_silence;
     QString m_failure;
     int m_tab = 6;
     std::array<QString, 6> m_panels;
@@ -142,4 +136,5 @@ private:
 };
 
 // Why a port could not be opened or failed, in English.
-QString PortFailureReason(SerialPort::Failure failure, const QString& systemText);
+QString PortFailureReason(SerialPort::Failure failure, const QString& systemText,
+                          qint64 holderPid = 0);

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "language.h"
 #include "runner.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qxctl: %s", qPrintable(parsed.error));
         return parsed.exitCode;
     }
+    // The drive's texts, file errors and channel names in the window's
+    // language: --lang, else the locale.
+    Translations translations;
+    translations.use(ChooseLanguage(parsed.invocation.language, QLocale::system()));
     Runner runner(parsed.invocation);
     QTimer::singleShot(0, &runner, &Runner::start);
     return app.exec();

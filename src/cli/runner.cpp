@@ -1,16 +1,19 @@
 #include "runner.h"
 
 #include "channels.h"
+#include "csvfile.h"
 #include "directaccess.h"
 #include "drivecore.h"
 #include "frames.h"
 #include "parameterfile.h"
 #include "ptyendpoint.h"
 #include "qtserialport.h"
+#include "replywatch.h"
 #include "tracefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +27,15 @@
 namespace {
 
 constexpr int kRegisters = 128;
+// The version (seven registers), the control mode and the alarm before a
+// command starts.
+constexpr int kLinkUpExchanges = 10;
+// Reads per register of a read-all: a value counts when two replies agree.
+constexpr int kReadsPerRegister = 2;
+// The channels of one monitor round and the idle cycle's mode and alarm.
+constexpr int kExchangesPerRound = 16;
+// How often the watch looks at the line.
+constexpr int kWatchIntervalMs = 20;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -53,6 +65,22 @@ QString registerName(const RegisterTables& tables, int address) {
             return r.RegisterName.trimmed();
     }
     return {};
+}
+
+// "0030–0045, 0050": the addresses of RegisterTable entries, runs joined.
+QString addressRuns(const RegisterTables& tables, const QList<int>& entries) {
+    QStringList runs;
+    for (qsizetype i = 0; i < entries.size();) {
+        qsizetype last = i;
+        while (last + 1 < entries.size() && entries.at(last + 1) == entries.at(last) + 1)
+            ++last;
+        const QString first = tables.RegisterTable[entries.at(i)].AddressText.trimmed();
+        runs << (last == i ? first
+                           : first + QStringLiteral("–") +
+                                 tables.RegisterTable[entries.at(last)].AddressText.trimmed());
+        i = last + 1;
+    }
+    return runs.join(QStringLiteral(", "));
 }
 
 void writeOut(const QByteArray& bytes) {
@@ -87,7 +115,7 @@ void Runner::start() {
             (this->*command)();
             return;
         }
-    finish(Exit::Usage, QStringLiteral("unknown command %1").arg(m_inv.command));
+    finish(Exit::Usage, tr("未知的命令：%1").arg(m_inv.command));
 }
 
 // ---- plumbing ---------------------------------------------------------
@@ -100,6 +128,7 @@ void Runner::finish(int code, const QString& message) {
         std::fputs("\n", stderr);
     if (!message.isEmpty())
         std::fprintf(stderr, "qxctl: %s\n", qPrintable(message));
+    m_watchTimer.stop();
     if (m_core)
         m_core->closePort();
     QCoreApplication::exit(code);
@@ -150,8 +179,7 @@ bool Runner::startTrace() {
     m_trace = std::make_unique<TraceFile>(m_core->session());
     if (m_trace->open(m_inv.trace))
         return true;
-    finish(Exit::Usage, QStringLiteral("cannot write the trace file %1: %2")
-                            .arg(m_inv.trace, m_trace->errorString()));
+    finish(Exit::Usage, tr("無法寫入記錄檔 %1：%2").arg(m_inv.trace, m_trace->errorString()));
     return false;
 }
 
@@ -162,36 +190,102 @@ bool Runner::openDrive() {
     if (m_inv.simulate) {
         m_simulated = std::make_unique<sim::PtyEndpoint>();
         if (!m_simulated->open()) {
-            finish(Exit::NoDrive, QStringLiteral("cannot start the simulated drive: %1")
-                                      .arg(m_simulated->errorString()));
+            finish(Exit::NoDrive, tr("無法啟動模擬驅動器：%1").arg(m_simulated->errorString()));
             return false;
         }
         device = m_simulated->slavePath();
     }
     m_port = std::make_unique<QtSerialPort>();
     m_core = std::make_unique<DriveCore>(*m_port, device);
-    m_core->setSilenceLimit(m_inv.timeoutMs);
     m_core->readAll().setFast(true);
     m_core->writeAll().setFast(true);
     if (!startTrace())
         return false;
-    connect(m_core.get(), &DriveCore::silence, this, [this, device] {
-        finish(Exit::NoDrive, QStringLiteral("no reply from the drive on %1 for %2 s")
-                                  .arg(device)
-                                  .arg(m_inv.timeoutMs / 1000.0));
-    });
     connect(m_core.get(), &DriveCore::transferProgress, this, &Runner::showProgress);
     if (!m_core->open()) {
-        finish(Exit::NoDrive,
-               QStringLiteral("cannot open %1: %2").arg(device, m_core->failureText()));
+        finish(Exit::NoDrive, tr("無法開啟 %1：%2").arg(device, m_core->failureText()));
         return false;
     }
     connect(&m_core->session(), &SerialSession::selectionChanged, this, [this, device](int open) {
         if (open == 0)
             finish(Exit::NoDrive,
-                   QStringLiteral("the port %1 failed: %2")
+                   tr("通訊埠 %1 發生錯誤：%2")
                        .arg(device, PortFailureReason(m_port->failure(), m_port->failureText())));
     });
+    startWatch(device);
+    return true;
+}
+
+int Runner::expectedExchanges() const {
+    const auto n = int(m_inv.arguments.size());
+    const int registerReads = kRegisters * kReadsPerRegister;
+    int exchanges = 0;
+    if (m_inv.command == QLatin1String("get") || m_inv.command == QLatin1String("set"))
+        exchanges = 2 * n;
+    else if (m_inv.command == QLatin1String("read-all") ||
+             m_inv.command == QLatin1String("compare"))
+        exchanges = registerReads;
+    else if (m_inv.command == QLatin1String("write-all"))
+        exchanges =
+            kRegisters + (m_inv.verify ? kRegisters : 0) + (m_inv.onlyChanged ? registerReads : 0);
+    else if (m_inv.command == QLatin1String("alarms"))
+        exchanges = 20;
+    else if (m_inv.command == QLatin1String("monitor"))
+        // Without a count the user ends it; the wait for replies still holds.
+        return m_inv.count > 0 ? kLinkUpExchanges + m_inv.count * kExchangesPerRound : 0;
+    return kLinkUpExchanges + exchanges;
+}
+
+// Every command ends: after --timeout without a usable reply, and at the
+// latest when it has taken longer than its exchanges could on a slow line.
+// Characters that come back but never make a usable reply (an echoing
+// adapter, a drive that answers after the reply window, noise) do not hold
+// it off.
+void Runner::startWatch(const QString& device) {
+    m_watch = std::make_unique<ReplyWatch>(m_inv.timeoutMs);
+    m_watch->expectExchanges(expectedExchanges());
+    m_watch->start(m_core->engine().counters(), m_started.elapsed());
+    m_watchTimer.setInterval(kWatchIntervalMs);
+    connect(&m_watchTimer, &QTimer::timeout, this, [this, device] {
+        const LineEngine& engine = m_core->engine();
+        if (const auto reason =
+                m_watch->check(engine.counters(), engine.replyWindowUs(), m_started.elapsed()))
+            giveUp(device, *reason);
+    });
+    m_watchTimer.start();
+}
+
+void Runner::giveUp(const QString& device, const QString& reason) {
+    QString message = tr("%1 上的驅動器：%2").arg(device, reason);
+    if (!m_writing.isEmpty())
+        message += QLatin1Char('\n') + partlyWritten();
+    finish(Exit::NoDrive, message);
+}
+
+QString Runner::partlyWritten() const {
+    const QList<int> confirmed = m_core->writeAll().AcknowledgedEntries();
+    const QString again = QStringLiteral("qxctl --port %1 write-all %2")
+                              .arg(m_inv.port, QDir::toNativeSeparators(m_inv.arguments.value(0)));
+    if (confirmed.size() == m_writing.size())
+        return tr("每一筆寫入都已確認，但讀回檢查沒有完成；請以此命令檢查驅動器："
+                  "qxctl --port %1 compare %2")
+            .arg(m_inv.port, m_inv.arguments.value(0));
+    if (confirmed.isEmpty())
+        return tr("沒有任何寫入得到確認；驅動器可能已收下第一筆。請重新寫入參數檔：%1").arg(again);
+    return tr("驅動器現在只寫入了一部分：%2 個暫存器中已確認 %1 個（%3）；"
+              "其餘保持原值，寫入中的那一個可能已是新值。請重新寫入參數檔：%4")
+        .arg(confirmed.size())
+        .arg(m_writing.size())
+        .arg(addressRuns(m_core->tables(), confirmed), again);
+}
+
+bool Runner::checkTarget(const QString& path) {
+    if (path == QLatin1String("-"))
+        return true;
+    if (const auto reason = CannotWriteFile(path)) {
+        finish(Exit::BadFile, tr("無法儲存 %1：%2").arg(path, *reason));
+        return false;
+    }
     return true;
 }
 
@@ -223,8 +317,7 @@ void Runner::readRegisters(std::function<void()> then) {
         // The reason is told after the transfer has ended.
         QTimer::singleShot(0, this, [this] {
             finish(Exit::NoDrive,
-                   QStringLiteral("reading stopped: a register read differently every time "
-                                  "(noisy line)\n%1")
+                   tr("讀取已停止：有暫存器每次讀到的值都不同（線路受到干擾）\n%1")
                        .arg(m_core->prompter().criticalMessages().join(QLatin1Char('\n'))));
         });
     });
@@ -272,10 +365,10 @@ void Runner::info() {
                                                         {"alarm", alarm}})
                                   .toJson());
                  } else {
-                     print(QStringLiteral("link:     connected (%1)").arg(m_core->device()));
-                     print(QStringLiteral("version:  %1").arg(m_core->panelText(4)));
-                     print(QStringLiteral("mode:     %1").arg(m_core->panelText(3)));
-                     print(QStringLiteral("alarm:    %1 %2").arg(code, alarm));
+                     print(tr("連線：已連線（%1）").arg(m_core->device()));
+                     print(tr("版本：%1").arg(m_core->panelText(4)));
+                     print(tr("模式：%1").arg(m_core->panelText(3)));
+                     print(tr("警報：%1 %2").arg(code, alarm));
                  }
                  finish(Exit::Ok);
              });
@@ -284,13 +377,15 @@ void Runner::info() {
 
 void Runner::readAllCommand() {
     const QString path = m_inv.arguments.value(0);
+    if (!checkTarget(path))
+        return;
     whenLinkUp([this, path] {
         readRegisters([this, path] {
             const QByteArray contents = m_core->readAll().FileContents(path);
             if (path == QLatin1String("-")) {
                 writeOut(contents);
             } else if (const auto error = WriteParameterFile(path, contents)) {
-                finish(Exit::BadFile, QStringLiteral("cannot save %1: %2").arg(path, *error));
+                finish(Exit::BadFile, tr("無法儲存 %1：%2").arg(path, *error));
                 return;
             }
             finish(Exit::Ok);
@@ -319,7 +414,7 @@ void Runner::compare() {
                                              {"file", fileValue},
                                              {"drive", r.ValueText.toUpper()}});
                 else
-                    print(QStringLiteral("%1  %2  file %3  drive %4")
+                    print(tr("%1  %2  檔案 %3  驅動器 %4")
                               .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(), fileValue,
                                    r.ValueText.toUpper()));
             }
@@ -346,7 +441,7 @@ void Runner::writeAllCommand() {
                     file.FileValues[i].toUpper())
                     changed << i;
             if (changed.isEmpty()) {
-                say(QStringLiteral("the drive already holds the file's values"));
+                say(tr("驅動器已存有參數檔的值"));
                 finish(Exit::Ok);
                 return;
             }
@@ -360,29 +455,32 @@ void Runner::writeFile(const ParameterFile& file, const QList<int>& entries) {
     writer.VerifyAfterWriting = m_inv.verify;
     // Registers that read back differently are written once more, then reported.
     m_core->prompter().setConfirmations(1);
+    m_writing = entries;
+    if (m_writing.isEmpty())
+        for (int i = 1; i <= kRegisters; ++i)
+            m_writing << i;
     connect(&writer, &Transfer::finished, this, [this, entries](bool complete) {
         WriteAll& w = m_core->writeAll();
         if (!w.Mismatches.isEmpty()) {
             QString list;
             for (int entry : w.Mismatches) {
                 const RegisterRecord& r = m_core->tables().RegisterTable[entry];
-                list += QStringLiteral("\n  %1  %2  file %3  drive %4")
+                list += tr("\n  %1  %2  檔案 %3  驅動器 %4")
                             .arg(r.AddressText.trimmed(), r.RegisterName.trimmed(),
                                  w.File.FileValues[entry].toUpper(), w.ReadBack(entry));
             }
-            finish(Exit::VerifyFailed,
-                   QStringLiteral("verification failed: %1 register(s) differ from the file:%2")
-                       .arg(w.Mismatches.size())
-                       .arg(list));
+            finish(
+                Exit::VerifyFailed,
+                tr("確認失敗：%1 個暫存器的值與參數檔不同：%2").arg(w.Mismatches.size()).arg(list));
             return;
         }
         if (!complete) {
-            finish(Exit::NoDrive, QStringLiteral("writing stopped"));
+            finish(Exit::NoDrive, tr("寫入已停止") + QLatin1Char('\n') + partlyWritten());
             return;
         }
-        say(QStringLiteral("wrote %1 register(s)%2")
+        say(tr("已寫入 %1 個暫存器%2")
                 .arg(entries.isEmpty() ? kRegisters : int(entries.size()))
-                .arg(m_inv.verify ? QStringLiteral(", verified") : QString()));
+                .arg(m_inv.verify ? tr("，並已讀回確認") : QString()));
         finish(Exit::Ok);
     });
     writer.WriteFile(file, entries);
@@ -393,13 +491,13 @@ void Runner::get() {
     for (const QString& text : m_inv.arguments) {
         const int address = parseAddress(text);
         if (address < 0) {
-            finish(Exit::Usage, QStringLiteral("not a register address: %1").arg(text));
+            finish(Exit::Usage, tr("不是暫存器位址：%1").arg(text));
             return;
         }
         const AddressClass cls = AddressClassOf(address);
         if (cls != AddressClass::Readable && cls != AddressClass::LongReadable) {
-            finish(Exit::Usage, QStringLiteral("register %1 cannot be read: %2")
-                                    .arg(hex(address, 2), AddressWarning(address)));
+            finish(Exit::Usage,
+                   tr("暫存器 %1 不能讀取：%2").arg(hex(address, 2), AddressWarning(address)));
             return;
         }
         addresses << address;
@@ -467,10 +565,10 @@ void Runner::set() {
         const bool inRange =
             m_inv.decimal ? value >= -32768 && value <= 32767 : value >= 0 && value <= 0xFFFF;
         if (address < 0 || !ok || !inRange) {
-            finish(Exit::Usage, QStringLiteral("expected ADDR=VALUE with a %1 value, got %2")
-                                    .arg(m_inv.decimal ? QStringLiteral("decimal -32768..32767")
-                                                       : QStringLiteral("hexadecimal 0..FFFF"),
-                                         text));
+            finish(Exit::Usage,
+                   tr("應為 位址=值，值為%1，收到的是 %2")
+                       .arg(m_inv.decimal ? tr("十進位 -32768..32767") : tr("十六進位 0..FFFF"),
+                            text));
             return;
         }
         const AddressClass cls = AddressClassOf(address);
@@ -478,21 +576,32 @@ void Runner::set() {
                               cls == AddressClass::WriteOnly;
         if (IsReadOnlyAddress(address) || !writable) {
             finish(Exit::Usage,
-                   QStringLiteral("register %1 cannot be written: %2")
+                   tr("暫存器 %1 不能寫入：%2")
                        .arg(hex(address, 2), IsReadOnlyAddress(address)
-                                                 ? QStringLiteral("此為唯讀位址,不可更改！")
+                                                 ? QCoreApplication::translate(
+                                                       "DirectAccess", "此為唯讀位址,不可更改！")
                                                  : AddressWarning(address)));
             return;
         }
         assignments << Assignment{address, value < 0 ? value + 65536 : value};
     }
     whenLinkUp([this, assignments] {
+        auto results = std::make_shared<QJsonArray>();
+        const auto written = [this, results](int address, int word, const QJsonValue& readBack) {
+            if (m_inv.json)
+                results->append(QJsonObject{{"address", hex(address, 2)},
+                                            {"name", registerName(m_core->tables(), address)},
+                                            {"hex", hex(word, 4)},
+                                            {"readBack", readBack}});
+        };
         // The step refers to itself only weakly; whatever waits for the line
         // holds it, so it is freed once the last step is done.
         auto first = std::make_shared<std::function<void(int)>>();
-        *first = [this, assignments, self = std::weak_ptr(first)](int index) {
+        *first = [this, assignments, results, written, self = std::weak_ptr(first)](int index) {
             const auto next = self.lock();
             if (index == assignments.size()) {
+                if (m_inv.json)
+                    writeOut(QJsonDocument(*results).toJson());
                 finish(Exit::Ok);
                 return;
             }
@@ -502,8 +611,8 @@ void Runner::set() {
             m_core->setDirectText(3, hex(a.word, 4));
             direct.HexEnter();
             if (AddressClassOf(a.address) == AddressClass::WriteOnly) {
-                say(QStringLiteral("%1 written (write-only: not read back)")
-                        .arg(hex(a.address, 2)));
+                say(tr("%1 已寫入（唯寫位址，不讀回）").arg(hex(a.address, 2)));
+                written(a.address, a.word, QJsonValue::Null);
                 when([this] { return m_core->engine().lineFree(); },
                      [next, index] { (*next)(index + 1); });
                 return;
@@ -514,17 +623,18 @@ void Runner::set() {
                 [this] {
                     return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
                 },
-                [this, a, index, next] {
+                [this, a, index, next, written] {
                     const int back = int(qint64(HexToNumber(m_core->directText(3))) & 0xFFFF);
                     if (back != a.word) {
                         finish(Exit::VerifyFailed,
-                               QStringLiteral("register %1 (%2) reads back %3, not %4")
+                               tr("暫存器 %1（%2）讀回 %3，不是 %4")
                                    .arg(hex(a.address, 2),
                                         registerName(m_core->tables(), a.address), hex(back, 4),
                                         hex(a.word, 4)));
                         return;
                     }
                     say(QStringLiteral("%1 = %2").arg(hex(a.address, 2), hex(a.word, 4)));
+                    written(a.address, a.word, hex(back, 4));
                     (*next)(index + 1);
                 });
         };
@@ -540,16 +650,22 @@ void Runner::monitor() {
                 m_core->selection().Check1_Click(channel + 1);
         m_core->setTab(0);
         const QString separator = m_inv.csv ? QStringLiteral(",") : QStringLiteral("\t");
-        QStringList header{QStringLiteral("time")};
+        QStringList header{tr("時間")};
         for (int channel : m_inv.channels)
-            header << QString::fromUtf8(Channel(channel).caption);
-        print(header.join(separator));
+            header << ChannelCaption(channel);
+        if (!m_inv.json)
+            print(header.join(separator));
         auto rounds = std::make_shared<int>(0);
         connect(m_core.get(), &DriveCore::monitorRound, this, [this, separator, rounds] {
-            QStringList row{QDateTime::currentDateTime().toString(Qt::ISODateWithMs)};
-            for (int channel : m_inv.channels)
-                row << m_core->channelText(channel);
-            print(row.join(separator));
+            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            if (m_inv.json)
+                print(monitorRoundJson(time));
+            else {
+                QStringList row{time};
+                for (int channel : m_inv.channels)
+                    row << m_core->channelText(channel);
+                print(row.join(separator));
+            }
             if (m_inv.count > 0 && ++*rounds >= m_inv.count)
                 finish(Exit::Ok);
         });
@@ -557,6 +673,21 @@ void Runner::monitor() {
             QTimer::singleShot(m_inv.durationMs, this, [this] { finish(Exit::Ok); });
         when([] { return g_interrupted != 0; }, [this] { finish(Exit::Ok); });
     });
+}
+
+// One round as one line: {"time": ..., "channels": [{"channel": 1, "name": ..., "value": ...}]}.
+QString Runner::monitorRoundJson(const QString& time) const {
+    QJsonArray channels;
+    for (int channel : m_inv.channels) {
+        const QString text = m_core->channelText(channel).trimmed();
+        bool number = false;
+        const double value = text.toDouble(&number);
+        channels.append(QJsonObject{{"channel", channel + 1},
+                                    {"name", ChannelCaption(channel)},
+                                    {"value", number ? QJsonValue(value) : QJsonValue(text)}});
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"time", time}, {"channels", channels}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 void Runner::alarms() {

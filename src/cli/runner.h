@@ -5,11 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class DriveCore;
+class ReplyWatch;
 class TraceFile;
 class SerialPort;
 struct ParameterFile;
@@ -29,6 +31,14 @@ public:
 
 private:
     bool openDrive();
+    // The request/reply pairs the command needs in all; 0 for no end.
+    int expectedExchanges() const;
+    void startWatch(const QString& device);
+    void giveUp(const QString& device, const QString& reason);
+    // After a broken-off write-all: what the drive now holds and what to do.
+    QString partlyWritten() const;
+    // A file that cannot be written is refused before the drive is opened.
+    bool checkTarget(const QString& path);
     void whenLinkUp(std::function<void()> then);
     void when(std::function<bool()> condition, std::function<void()> then);
     void finish(int code, const QString& message = {});
@@ -50,6 +60,7 @@ private:
     void monitor();
     void alarms();
     void printAlarms();
+    QString monitorRoundJson(const QString& time) const;
     void writeFile(const ParameterFile& file, const QList<int>& entries);
 
     Invocation m_inv;
@@ -57,6 +68,10 @@ private:
     std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<DriveCore> m_core;
     std::unique_ptr<TraceFile> m_trace;
+    std::unique_ptr<ReplyWatch> m_watch;
+    QTimer m_watchTimer;
+    // The entries a write-all was asked to write; empty before one starts.
+    QList<int> m_writing;
     QElapsedTimer m_started;
     bool m_finished = false;
     bool m_progressShown = false;

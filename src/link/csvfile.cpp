@@ -3,9 +3,11 @@
 #include "systemerror.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +66,26 @@ std::optional<QString> NotARegularFile(const QString& path) {
     if (info.exists() && !info.isFile())
         return QCoreApplication::translate(
             "CsvFile", "這不是一般檔案（可能是管線、裝置或資料夾），無法寫入。");
+    return std::nullopt;
+}
+
+std::optional<QString> CannotWriteFile(const QString& path) {
+    if (auto reason = NotARegularFile(path))
+        return reason;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QCoreApplication::translate("CsvFile", "資料夾 %1 不存在。").arg(folder);
+    // The save's own first step, tried on a name of our own.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".qxcomm-probe-XXXXXX")));
+    if (!probe.open()) {
+        // A folder that exists but answers "no such file" takes no files at
+        // all (/proc, /sys); saying the file was not found would mislead.
+        if (probe.errorString() == qt_error_string(ENOENT))
+            return QCoreApplication::translate("CsvFile", "資料夾 %1 不能建立新檔案（%2）。")
+                .arg(folder, probe.errorString());
+        return QCoreApplication::translate("CsvFile", "無法在資料夾 %1 建立檔案：%2")
+            .arg(folder, SystemReason(probe.errorString()));
+    }
     return std::nullopt;
 }
 

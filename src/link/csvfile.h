@@ -27,6 +27,12 @@ QByteArray CsvDocument(const QList<QStringList>& rows);
 // new file over a device). Nothing when it is a regular file or not there.
 std::optional<QString> NotARegularFile(const QString& path);
 
+// Why a whole-file save to `path` would fail, found before any work is done
+// for it: the path is not a regular file, its folder is missing, or the
+// folder takes no new file (the save writes a new file beside the old one and
+// renames it over). The reason is the system's, in the program's words.
+std::optional<QString> CannotWriteFile(const QString& path);
+
 // Writes a whole file so that an existing one is replaced only by a complete
 // new one. Returns the reason, in the program's words, on failure.
 std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& contents);

@@ -2,8 +2,6 @@
 
 #include "serialsession.h"
 
-#include <utility>
-
 namespace {
 
 bool isHexDigit(QChar c) {
@@ -151,7 +149,6 @@ bool LineEngine::sendUnanswered(const QString& frame) {
     if (m_state == State::Draining) {
         // Its reply lands in the drain, which lasts until it has had time to come.
         m_sentCharacters += frame.size();
-        ++m_counters.requests;
         const bool sent = m_session.send(frame);
         startDrain(now, now + timings.replyWindowUs);
         return sent;
@@ -188,6 +185,8 @@ void LineEngine::judge(qint64 now) {
             startDrain(now);
         return;
     case State::Draining:
+        if (std::exchange(m_windowRanOut, false))
+            ++m_counters.late;
         buffer.clear();
         return;
     case State::Awaiting:
@@ -220,15 +219,14 @@ void LineEngine::judgeSingle(qint64 now) {
         answered(now);
 }
 
-// The request coming back as it was sent (an adapter that echoes), or any
-// other text that is no reply.
+// The adapter's echo starts like the request itself; anything else is a
+// reply that does not fit.
 void LineEngine::countUnusable(const QString& buffer) {
-    if (!(buffer.startsWith(m_frame) || m_frame.startsWith(buffer))) {
+    if (!m_frame.startsWith(buffer.left(m_frame.size()))) {
         ++m_counters.unusable;
         return;
     }
-    ++m_counters.echoes;
-    if (!std::exchange(m_echoSeen, true))
+    if (++m_counters.echoes == 1)
         emit echoDetected();
 }
 
@@ -246,6 +244,7 @@ void LineEngine::startDrain(qint64 now, qint64 atLeastUntil) {
     if (m_state == State::Awaiting && !m_frame.isEmpty() && m_sends == 1)
         m_failedFrame = m_frame;
     m_line.ReceiveBuffer.clear();
+    m_windowRanOut = false;
     if (m_state != State::Draining) {
         m_drainStartUs = now;
         m_drainUntilUs = 0;
@@ -263,6 +262,7 @@ void LineEngine::update(qint64 now) {
     if (m_state == State::Awaiting && now >= m_sentAtUs + timings.replyWindowUs) {
         ++m_counters.timeouts;
         startDrain(now);
+        m_windowRanOut = true;
     }
     if (m_state == State::Draining && now >= drainEnd())
         becomeFree(now);

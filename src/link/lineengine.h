@@ -97,19 +97,18 @@ public:
         m_resends = 0;
         m_sentCharacters = 0;
         m_counters = {};
-        m_echoSeen = false;
     }
     const LineCounters& counters() const { return m_counters; }
     // The reply window in force now: the default until the drive's latency is learnt.
     qint64 replyWindowUs() const;
 
 signals:
-    // The first echo of a request since the port was opened or the counters
-    // were reset.
-    void echoDetected();
     // A reply is ready to be taken, or the line has become free: a sequence
     // in fast pace steps now.
     void ready();
+    // The adapter echoed a request back, for the first time since the port
+    // was opened or the counters were reset.
+    void echoDetected();
 
 private:
     enum class State { Free, Awaiting, Answered, Draining };
@@ -117,10 +116,10 @@ private:
     void onReceived();
     void judge(qint64 now);
     void judgeSingle(qint64 now);
-    void countUnusable(const QString& buffer);
     void update(qint64 now);
     bool send(const QString& frame, qint64 now);
     void answered(qint64 now);
+    void countUnusable(const QString& buffer);
     void becomeFree(qint64 now);
     void startDrain(qint64 now, qint64 atLeastUntil = 0);
     qint64 drainEnd() const;
@@ -153,7 +152,9 @@ private:
     int m_resends = 0;
     qint64 m_sentCharacters = 0;
     LineCounters m_counters;
-    bool m_echoSeen = false;
+    // The last drain began because a reply window ran out: whatever comes
+    // in it is a late reply.
+    bool m_windowRanOut = false;
 };
 
 // Characters of the reply a frame asks for: 7 for a read, 11 for a 32-bit

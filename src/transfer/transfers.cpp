@@ -299,6 +299,14 @@ void WriteAll::acknowledged(int entry) {
     listLine(listLineOf(entry), entry - 10, entry - 1);
 }
 
+QList<int> WriteAll::AcknowledgedEntries() const {
+    QList<int> entries;
+    for (int entry = 1; entry <= kRegisters; ++entry)
+        if (m_acknowledged[static_cast<std::size_t>(entry)])
+            entries << entry;
+    return entries;
+}
+
 int WriteAll::acknowledgedCount() const {
     return int(std::count(m_acknowledged.begin(), m_acknowledged.end(), true));
 }

@@ -149,6 +149,9 @@ public:
     bool VerifyAfterWriting = true;
     // The value read back from a register listed in Mismatches.
     QString ReadBack(int entry) const { return m_readBack.value(entry); }
+    // The entries (1..128) whose write the drive has acknowledged in this
+    // transfer, in entry order: what a broken-off transfer has surely changed.
+    QList<int> AcknowledgedEntries() const;
 
 private:
     // Writing the file's values, reading them back, or asking the user.

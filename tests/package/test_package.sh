@@ -36,6 +36,30 @@ help=$(env -u LD_LIBRARY_PATH "$root/usr/bin/qxcomm" --help) || fail "qxcomm --h
 simhelp=$(env -u LD_LIBRARY_PATH "$root/usr/bin/qxsim" --help) || fail "qxsim --help failed"
 [[ $simhelp == *"--unpaced"* ]] || fail "qxsim --help does not list --unpaced"
 
+# One version everywhere: the package, qxctl --version and the manual pages.
+version=$(dpkg-deb -f "$deb" Version)
+ctl=$(env -u LD_LIBRARY_PATH "$root/usr/bin/qxctl" --version) || fail "qxctl --version failed"
+[[ $ctl == "qxctl $version" ]] || fail "qxctl --version says '$ctl', the package is $version"
+for page in qxcomm qxctl qxsim; do
+  title=$(zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1)
+  [[ $title == *"\"qxcomm $version\""* ]] || fail "$page(1) is not of version $version: $title"
+done
+zcat "$root/usr/share/doc/qxcomm/changelog.gz" | grep -q qxctl ||
+  fail "the package changelog does not mention qxctl"
+# The homepage is the project's own: a page the package installs.
+homepage=$(dpkg-deb -f "$deb" Homepage)
+[[ $homepage == file://* ]] && [ -s "$root${homepage#file://}" ] ||
+  fail "the homepage is not a page of the package: $homepage"
+# Fast transfers and the trace are described wherever the program is.
+for help in qxcomm-help.html qxcomm-help_en.html; do
+  grep -q -- '--trace' "$root/usr/share/qxcomm/$help" || fail "$help does not describe --trace"
+done
+grep -q '快速傳輸' "$root/usr/share/qxcomm/qxcomm-help.html" || fail "the help page lacks 快速傳輸"
+grep -q 'Fast transfers' "$root/usr/share/qxcomm/qxcomm-help_en.html" ||
+  fail "the English help page lacks Fast transfers"
+man=$(zcat "$root/usr/share/man/man1/qxcomm.1.gz")
+[[ $man == *'快速傳輸'* && $man == *'\-\-trace'* ]] || fail "qxcomm(1) lacks 快速傳輸 or --trace"
+
 desktop=$root/usr/share/applications/qxcomm.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 grep -qx 'Name\[zh_TW\]=QX通訊軟體' "$desktop" || fail "desktop entry lacks the Chinese name"
