@@ -86,8 +86,6 @@ int main(int argc, char** argv) {
     NoView view;
     ReadAll readAll(line, engine, tables, polling, prompter, view);
     WriteAll writeAll(line, engine, tables, polling, prompter, view);
-    QObject::connect(&readAll.Timer3(), &QTimer::timeout, &readAll, &ReadAll::Timer3_Timer);
-    QObject::connect(&writeAll.Timer2(), &QTimer::timeout, &writeAll, &WriteAll::Timer2_Timer);
     line.IsConnected = true;
 
     const auto timed = [&](Transfer& transfer, const std::function<void()>& click) {

@@ -332,8 +332,6 @@ void MainWindow::buildLogic() {
                                             m_prompter, transferView());
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
     m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
-    connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
-    connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int tab) { m_refresh->RefreshPage(tab, true); });
     connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);

@@ -30,8 +30,6 @@ DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
                                           transferView);
     m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
                                             m_prompter, transferView);
-    connect(&m_readAll->Timer3(), &QTimer::timeout, m_readAll.get(), &ReadAll::Timer3_Timer);
-    connect(&m_writeAll->Timer2(), &QTimer::timeout, m_writeAll.get(), &WriteAll::Timer2_Timer);
 }
 
 DriveCore::~DriveCore() {

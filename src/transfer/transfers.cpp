@@ -24,6 +24,9 @@ Transfer::Transfer(LineState& line, LineEngine& engine, RegisterTables& tables,
       m_pollingTimer(pollingTimer), m_prompter(prompter), m_view(view) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(20);
+    // The transfer runs its own step on its own timer, so every composer gets
+    // the same ticking.
+    connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
     // In fast pace a step follows every reply. On ticks, a reply that comes
     // after its tick has passed is taken at once and the ticks start over from
     // it, so a slow reply costs its delay and not a whole further tick.

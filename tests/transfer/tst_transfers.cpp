@@ -85,6 +85,8 @@ private slots:
     void cleanup() { rig.reset(); }
 
     void notConnectedSendsNothing();
+    void aTransferStepsOnItsOwnTimer_data();
+    void aTransferStepsOnItsOwnTimer();
     void readAllCheckpoints();
     void readAllTakesSplitRepliesAndDropsJoinedOnes();
     void readAllSavesTheFileOrNothing();
@@ -142,6 +144,32 @@ void TransfersTest::notConnectedSendsNothing() {
     QCOMPARE(rig->prompter.messages.first().text,
              QStringLiteral("請確定已連線。若未連線，請連線後再重執行此功能。"));
     QVERIFY(rig->polling.isActive());
+}
+
+void TransfersTest::aTransferStepsOnItsOwnTimer_data() {
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("read-all on Timer3") << true;
+    QTest::newRow("write-all on Timer2") << false;
+}
+
+// Nobody but the transfer connects its timer: a tick of the timer alone moves
+// it on to the next request.
+void TransfersTest::aTransferStepsOnItsOwnTimer() {
+    QFETCH(bool, reading);
+    if (reading) {
+        rig->readAll.Read_Click();
+    } else {
+        rig->prompter.fileAnswers << writeFile([](int) { return QStringLiteral("0001"); });
+        rig->writeAll.Write_Click();
+    }
+    QTimer& timer = reading ? rig->readAll.Timer3() : rig->writeAll.Timer2();
+    QVERIFY(timer.isActive());
+    const qsizetype before = rig->port.written.size();
+    rig->answer();
+    rig->clock.advanceMs(20);
+    QTimerEvent tick(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &tick);
+    QCOMPARE(rig->port.written.size(), before + 1);
 }
 
 void TransfersTest::readTo(int entry) {
