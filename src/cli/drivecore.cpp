@@ -10,49 +10,32 @@ enum Panel { ModePanel = 3, VersionPanel = 4 };
 
 DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
     : QObject(parent), m_device(device), m_port(port),
-      m_session(port, m_line, m_prompter, PortMap{device, device}),
-      m_engine(m_line, m_session, m_clock) {
-    BuildRegisterTables(m_tables);
-    m_refresh = std::make_unique<PageRefresh>(m_line, m_engine, m_tables,
-                                              static_cast<PageRefreshView&>(*this));
-    m_selection = std::make_unique<ChannelSelection>(m_line, static_cast<SelectionView&>(*this));
-    m_polling = std::make_unique<StatusPolling>(m_line, m_engine, m_tables, *m_refresh,
-                                                *m_selection, static_cast<StatusView&>(*this));
-    m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                              static_cast<AlarmView&>(*this));
-    m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
-                                              static_cast<DirectView&>(*this));
-    connect(m_polling.get(), &StatusPolling::monitorRoundCompleted, this, &DriveCore::monitorRound);
-    m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
-    m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
-    auto& transferView = static_cast<TransferView&>(*this);
-    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
-                                          transferView);
-    m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                            m_prompter, transferView);
+      m_drive(port, m_prompter, PortMap{device, device},
+              DriveViews{*this, *this, *this, *this, *this, *this}) {
+    connect(&m_drive.polling(), &StatusPolling::monitorRoundCompleted, this,
+            &DriveCore::monitorRound);
 }
 
-DriveCore::~DriveCore() {
-    m_session.closePort();
-}
+DriveCore::~DriveCore() = default;
 
 bool DriveCore::open() {
-    m_session.COM1_Click();
-    if (m_session.openPort() == 0) {
+    m_drive.session().COM1_Click();
+    if (m_drive.session().openPort() == 0) {
         m_failure = PortFailureReason(m_port.failure(), m_port.failureText(), m_port.holderPid());
         return false;
     }
-    m_polling->start();
+    m_drive.polling().start();
     return true;
 }
 
 bool DriveCore::linkUp() const {
-    return m_line.IsConnected && m_polling->Timer1.isActive() && !m_panels[VersionPanel].isEmpty();
+    return m_drive.line().IsConnected && m_drive.polling().Timer1.isActive() &&
+           !m_panels[VersionPanel].isEmpty();
 }
 
 bool DriveCore::statusKnown() const {
     return linkUp() && !m_panels[ModePanel].isEmpty() &&
-           !m_tables.MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
+           !m_drive.tables().MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
 }
 
 void DriveCore::setPanelText(int panel, const QString& text) {

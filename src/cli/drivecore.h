@@ -1,17 +1,7 @@
 #pragma once
 
-#include "alarms.h"
-#include "channelselection.h"
 #include "consoleprompter.h"
-#include "directaccess.h"
-#include "lineclock.h"
-#include "lineengine.h"
-#include "linestate.h"
-#include "pagerefresh.h"
-#include "registertables.h"
-#include "serialsession.h"
-#include "statuspolling.h"
-#include "transfers.h"
+#include "drive.h"
 
 #include <QObject>
 #include <QTimer>
@@ -44,19 +34,19 @@ public:
     // The control mode and the current alarm have been read since the link came up.
     bool statusKnown() const;
     QString device() const { return m_device; }
-    void closePort() { m_session.closePort(); }
+    void closePort() { m_drive.session().closePort(); }
 
-    LineState& line() { return m_line; }
-    RegisterTables& tables() { return m_tables; }
-    SerialSession& session() { return m_session; }
-    LineEngine& engine() { return m_engine; }
+    LineState& line() { return m_drive.line(); }
+    RegisterTables& tables() { return m_drive.tables(); }
+    SerialSession& session() { return m_drive.session(); }
+    LineEngine& engine() { return m_drive.engine(); }
     ConsolePrompter& prompter() { return m_prompter; }
-    ReadAll& readAll() { return *m_readAll; }
-    WriteAll& writeAll() { return *m_writeAll; }
-    AlarmHistory& alarms() { return *m_alarms; }
-    DirectAccess& direct() { return *m_direct; }
-    ChannelSelection& selection() { return *m_selection; }
-    StatusPolling& polling() { return *m_polling; }
+    ReadAll& readAll() { return m_drive.readAll(); }
+    WriteAll& writeAll() { return m_drive.writeAll(); }
+    AlarmHistory& alarms() { return m_drive.alarms(); }
+    DirectAccess& direct() { return m_drive.direct(); }
+    ChannelSelection& selection() { return m_drive.selection(); }
+    StatusPolling& polling() { return m_drive.polling(); }
 
     // Which page the polling serves: 0 the monitor channels, 6 none.
     void setTab(int tab) { m_tab = tab; }
@@ -112,20 +102,8 @@ signals:
 
 private:
     QString m_device;
-    LineState m_line;
-    RegisterTables m_tables;
     ConsolePrompter m_prompter;
     SerialPort& m_port;
-    SerialSession m_session;
-    SteadyClock m_clock;
-    LineEngine m_engine;
-    std::unique_ptr<PageRefresh> m_refresh;
-    std::unique_ptr<ChannelSelection> m_selection;
-    std::unique_ptr<StatusPolling> m_polling;
-    std::unique_ptr<AlarmHistory> m_alarms;
-    std::unique_ptr<DirectAccess> m_direct;
-    std::unique_ptr<ReadAll> m_readAll;
-    std::unique_ptr<WriteAll> m_writeAll;
     QString m_failure;
     int m_tab = 6;
     std::array<QString, 6> m_panels;
@@ -133,6 +111,8 @@ private:
     std::array<QString, 10> m_history;
     std::array<QString, 5> m_directBoxes;
     bool m_historyShown = false;
+    // Last, so that everything its views write to exists when it is made.
+    Drive m_drive;
 };
 
 // Why a port could not be opened or failed, in English.

@@ -1,0 +1,46 @@
+#include "drive.h"
+
+Drive::Drive(SerialPort& port, Prompter& prompter, PortMap ports, DriveViews views,
+             LineClock* clock, QObject* parent)
+    : QObject(parent), m_session(port, m_line, prompter, std::move(ports)) {
+    if (!clock) {
+        m_ownClock = std::make_unique<SteadyClock>();
+        clock = m_ownClock.get();
+    }
+    m_engine = std::make_unique<LineEngine>(m_line, m_session, *clock);
+    BuildRegisterTables(m_tables);
+    m_refresh = std::make_unique<PageRefresh>(m_line, *m_engine, m_tables, views.refresh);
+    m_selection = std::make_unique<ChannelSelection>(m_line, views.selection);
+    m_polling = std::make_unique<StatusPolling>(m_line, *m_engine, m_tables, *m_refresh,
+                                                *m_selection, views.status);
+    m_alarms =
+        std::make_unique<AlarmHistory>(m_line, *m_engine, m_tables, m_polling->Timer1, views.alarm);
+    m_direct = std::make_unique<DirectAccess>(m_line, *m_engine, m_tables, prompter, views.direct);
+    m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
+    m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
+    m_readAll = std::make_unique<ReadAll>(m_line, *m_engine, m_tables, m_polling->Timer1, prompter,
+                                          views.transfer);
+    m_writeAll = std::make_unique<WriteAll>(m_line, *m_engine, m_tables, m_polling->Timer1,
+                                            prompter, views.transfer);
+    m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
+    m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
+    wirePortLoss();
+}
+
+Drive::~Drive() {
+    m_session.closePort();
+}
+
+// One message tells of a failed port, and of the transfer it cut short.
+void Drive::wirePortLoss() {
+    connect(&m_session, &SerialSession::portFailed, this, [this] {
+        m_polling->PortLost();
+        m_session.addToFailureMessage(m_readAll->portLost());
+        m_session.addToFailureMessage(m_writeAll->portLost());
+    });
+}
+
+void Drive::setFastTransfers(bool fast) {
+    m_readAll->setFast(fast);
+    m_writeAll->setFast(fast);
+}

@@ -1,0 +1,129 @@
+#include "answeringdrive.h"
+#include "drive.h"
+#include "fakeprompter.h"
+#include "fakeserialport.h"
+#include "manualclock.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Views that show nothing: these tests look at the line and the drive itself.
+struct QuietViews : StatusView,
+                    PageRefreshView,
+                    SelectionView,
+                    AlarmView,
+                    DirectView,
+                    TransferView {
+    void setPanelText(int panel, const QString& text) override {
+        if (panel == 5)
+            linkPanel = text;
+    }
+    void setChannelValue(int, const QString&) override {}
+    void setChannelValueVisible(int, bool) override {}
+    void setSignal(int, const QString&, bool) override {}
+    int currentTab() const override { return 6; }
+    void uncheckAllChannels() override {}
+    void bringChartToFront() override {}
+    void blankBox(int) override {}
+    void setBoxText(int, const QString&) override {}
+    void resetProgress(std::optional<int>, bool) override {}
+    void stepProgress() override {}
+    void hideProgress() override {}
+    void setBoxChecked(int, bool) override {}
+    void setValueVisible(int, bool) override {}
+    void setOptionValue(int, bool) override {}
+    void setOptionRed(int, bool) override {}
+    void setCheckRed(int, bool) override {}
+    void focusTabStrip() override {}
+    void showAlarmWindow() override {}
+    void setHistoryRow(int, const QString&) override {}
+    void sequenceStateChanged() override {}
+    QString directText(int) const override { return {}; }
+    void setDirectText(int, const QString&) override {}
+    void setValueBoxesEnabled(bool) override {}
+    void setDirectRed(int, bool) override {}
+    void showTransferDialog() override {}
+    void hideTransferDialog() override {}
+    void setTransferLabel(const QString&) override {}
+    void setTransferBar(int, int) override {}
+    void setTransferList(const QString&) override {}
+
+    QString linkPanel;
+};
+
+struct Rig {
+    Rig() {
+        drive.session().COM1_Click();
+        drive.line().IsConnected = true;
+        drive.polling().Timer1.start();
+    }
+    void answer() { answering.answer(port, clock.nowUs()); }
+
+    FakeSerialPort port;
+    FakePrompter prompter;
+    ManualClock clock;
+    QuietViews views;
+    Drive drive{port, prompter, PortMap{}, DriveViews{views, views, views, views, views, views},
+                &clock};
+    AnsweringDrive answering;
+};
+
+} // namespace
+
+class DriveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aFailedPortEndsTheTransferAndSaysHowFarItCame_data();
+    void aFailedPortEndsTheTransferAndSaysHowFarItCame();
+};
+
+void DriveTest::aFailedPortEndsTheTransferAndSaysHowFarItCame_data() {
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<QString>("paragraph");
+    QTest::newRow("read-all") << true
+                              << "讀取中斷：通訊埠已關閉。已讀取 4 個暫存器（共 128 個），"
+                                 "參數檔沒有儲存。";
+    QTest::newRow("write-all") << false
+                               << "寫入中斷：通訊埠已關閉。驅動器已確認 3 個暫存器（共 "
+                                  "128 個），其餘沒有寫入。";
+}
+
+// Whoever shows the drive, a port that fails in the middle of a transfer ends
+// it, marks the link down and tells in one message what was done.
+void DriveTest::aFailedPortEndsTheTransferAndSaysHowFarItCame() {
+    QFETCH(bool, reading);
+    QFETCH(QString, paragraph);
+    Rig rig;
+    Transfer* transfer = nullptr;
+    if (reading) {
+        rig.drive.readAll().ConfirmReads = false;
+        rig.drive.readAll().Read_Click();
+        transfer = &rig.drive.readAll();
+    } else {
+        ParameterFile file;
+        for (int entry = 1; entry <= 128; ++entry)
+            file.FileValues[static_cast<std::size_t>(entry)] = QStringLiteral("0001");
+        rig.drive.writeAll().WriteFile(file);
+        transfer = &rig.drive.writeAll();
+    }
+    QVERIFY(transfer->running());
+    for (int tick = 0; tick < 4; ++tick) {
+        rig.answer();
+        rig.clock.advanceMs(20);
+        reading ? rig.drive.readAll().Timer3_Timer() : rig.drive.writeAll().Timer2_Timer();
+    }
+    rig.port.raise(SerialPort::Failure::Unplugged);
+    QVERIFY(!transfer->running());
+    QVERIFY(!rig.drive.line().IsConnected);
+    QCOMPARE(rig.views.linkPanel, QStringLiteral("未連線"));
+    QCOMPARE(rig.prompter.messages.size(), 1);
+    QVERIFY2(rig.prompter.messages.first().text.endsWith(QStringLiteral("\n\n") + paragraph),
+             qPrintable(
+                 rig.prompter.messages.first().text.replace(QLatin1Char('\n'), QLatin1Char('|'))));
+}
+
+QTEST_GUILESS_MAIN(DriveTest)
+#include "tst_drive.moc"
