@@ -86,29 +86,24 @@ QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption) {
 
 MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QString helpPath,
                        QWidget* parent)
-    : QMainWindow(parent), m_session(port, m_line, prompter, std::move(ports)),
-      m_prompter(prompter), m_helpPath(std::move(helpPath)) {
+    : QMainWindow(parent), m_prompter(prompter), m_helpPath(std::move(helpPath)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(tr(kTitle));
     buildMenus();
     buildToolbar();
     buildStatusBar();
     buildTabs();
-    buildLogic();
+    buildLogic(port, std::move(ports));
     buildRecording();
-    connect(&m_session, &SerialSession::selectionChanged, this, &MainWindow::showPortSelection);
+    connect(&m_drive->session(), &SerialSession::selectionChanged, this,
+            &MainWindow::showPortSelection);
     for (int number : {1, 2})
-        m_portAssignment.setIdentity(number, PortIdentity{m_session.ports().device(number)});
+        m_portAssignment.setIdentity(number,
+                                     PortIdentity{m_drive->session().ports().device(number)});
     buildReconnector();
     showPortDevices();
     nameForScreenReaders();
-    // One message tells of a failed port, and of the transfer it cut short.
-    connect(&m_session, &SerialSession::portFailed, this, [this] {
-        m_polling->PortLost();
-        m_session.addToFailureMessage(m_readAll->portLost());
-        m_session.addToFailureMessage(m_writeAll->portLost());
-    });
-    connect(m_polling.get(), &StatusPolling::linkLost, this, &MainWindow::showValuesNotCurrent);
+    connect(&m_drive->polling(), &StatusPolling::linkLost, this, &MainWindow::showValuesNotCurrent);
     resize(820, 640);
 }
 
@@ -198,12 +193,12 @@ void MainWindow::buildMenus() {
     // A checkable item toggles itself when clicked; put the marks back on the
     // port that is really open whatever the click did.
     connect(m_com1, &QAction::triggered, this, [this] {
-        m_session.COM1_Click();
-        showPortSelection(m_session.openPort());
+        m_drive->session().COM1_Click();
+        showPortSelection(m_drive->session().openPort());
     });
     connect(m_com2, &QAction::triggered, this, [this] {
-        m_session.COM2_Click();
-        showPortSelection(m_session.openPort());
+        m_drive->session().COM2_Click();
+        showPortSelection(m_drive->session().openPort());
     });
     // Transfers may run at the line's own speed instead of one register per tick.
     QAction* fast = addItem(select, "FastTransfer", QT_TR_NOOP("快速傳輸"));
@@ -278,7 +273,6 @@ void MainWindow::buildStatusBar() {
     m_lineNote->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_lineNote->hide();
     bar->addPermanentWidget(m_lineNote);
-    connect(&m_diagnosis, &LineDiagnosis::noteChanged, this, &MainWindow::showLineNote);
 }
 
 void MainWindow::buildTabs() {
@@ -307,33 +301,21 @@ void MainWindow::buildTabs() {
     setCentralWidget(central);
 }
 
-// The logic behind the pages; each gets the line state and its view.
-void MainWindow::buildLogic() {
-    m_refresh = std::make_unique<PageRefresh>(m_line, m_engine, m_tables,
-                                              static_cast<PageRefreshView&>(*this));
-    m_selection = std::make_unique<ChannelSelection>(m_line, *m_monitorPage);
-    m_monitorPage->setSelection(m_selection.get());
-    m_polling = std::make_unique<StatusPolling>(m_line, m_engine, m_tables, *m_refresh,
-                                                *m_selection, static_cast<StatusView&>(*this));
-    m_alarms = std::make_unique<AlarmHistory>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                              static_cast<AlarmView&>(*this));
-    m_editor = std::make_unique<ParameterEditor>(m_line, m_engine, m_tables, *m_refresh, m_prompter,
+// The drive behind the pages, and the window's own logic on it.
+void MainWindow::buildLogic(SerialPort& port, PortMap ports) {
+    m_drive =
+        std::make_unique<Drive>(port, m_prompter, std::move(ports),
+                                DriveViews{*this, *this, *m_monitorPage, *this, *this, *this});
+    m_diagnosis = std::make_unique<LineDiagnosis>(m_drive->engine(), m_drive->session());
+    connect(m_diagnosis.get(), &LineDiagnosis::noteChanged, this, &MainWindow::showLineNote);
+    m_monitorPage->setSelection(&m_drive->selection());
+    m_editor = std::make_unique<ParameterEditor>(m_drive->line(), m_drive->engine(),
+                                                 m_drive->tables(), m_drive->refresh(), m_prompter,
                                                  static_cast<ParameterView&>(*this));
     m_parameterPages->setEditor(m_editor.get());
-    m_direct = std::make_unique<DirectAccess>(m_line, m_engine, m_tables, m_prompter,
-                                              static_cast<DirectView&>(*this));
-    m_directPage->setLogic(m_direct.get());
-    m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
-    m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
-    const auto transferView = [this]() -> TransferView& { return *this; };
-    m_readAll = std::make_unique<ReadAll>(m_line, m_engine, m_tables, m_polling->Timer1, m_prompter,
-                                          transferView());
-    m_writeAll = std::make_unique<WriteAll>(m_line, m_engine, m_tables, m_polling->Timer1,
-                                            m_prompter, transferView());
-    m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
-    m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
+    m_directPage->setLogic(&m_drive->direct());
     connect(m_tabs, &QTabWidget::currentChanged, this,
-            [this](int tab) { m_refresh->RefreshPage(tab, true); });
+            [this](int tab) { m_drive->refresh().RefreshPage(tab, true); });
     connect(m_monitorPage, &MonitorPage::tabStripFocusRequested, this, &MainWindow::focusTabStrip);
     connect(m_monitorPage, &MonitorPage::chartToFrontRequested, this,
             &MainWindow::bringChartToFront);
@@ -342,7 +324,8 @@ void MainWindow::buildLogic() {
 // The monitor recording's command comes after the File menu's own commands,
 // above the separator before 離開, and its panel after the five status panels.
 void MainWindow::buildRecording() {
-    m_recordingCommand = new RecordingCommand(*m_polling, *m_selection, m_prompter, this);
+    m_recordingCommand =
+        new RecordingCommand(m_drive->polling(), m_drive->selection(), m_prompter, this);
     QMenu* file = findChild<QMenu*>(QStringLiteral("File"));
     file->insertAction(findChild<QAction*>(QStringLiteral("Separate_Line_1")),
                        m_recordingCommand->action());
@@ -359,15 +342,15 @@ void MainWindow::buildRecording() {
 QTimer& MainWindow::timer(int number) {
     switch (number) {
     case 1:
-        return m_polling->Timer1;
+        return m_drive->polling().Timer1;
     case 2:
-        return m_writeAll->Timer2();
+        return m_drive->writeAll().Timer2();
     case 3:
-        return m_readAll->Timer3();
+        return m_drive->readAll().Timer3();
     case 4:
-        return m_alarms->Timer4;
+        return m_drive->alarms().Timer4;
     default:
-        return m_polling->Timer5;
+        return m_drive->polling().Timer5;
     }
 }
 
@@ -377,7 +360,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Focus arriving on the tab strip prepares the shown page; the polling
     // tick sends its first request.
     if (event->type() == QEvent::FocusIn)
-        m_refresh->FocusEntry(m_tabs->currentIndex());
+        m_drive->refresh().FocusEntry(m_tabs->currentIndex());
     if (event->type() == QEvent::KeyPress && tabStripKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -405,22 +388,21 @@ bool MainWindow::tabStripKey(int key) {
 }
 
 void MainWindow::Form_Load() {
-    m_line.ChartOpen = false;
-    BuildRegisterTables(m_tables);
+    m_drive->line().ChartOpen = false;
+    BuildRegisterTables(m_drive->tables());
     openFirstPort();
     // The program may have been ended while the port's message was up.
     if (m_ended)
         return;
-    m_selection->Option1_GotFocus(0);
+    m_drive->selection().Option1_GotFocus(0);
     // The version read runs first and starts the status polling when it is done.
-    m_polling->start();
-    m_refresh->Text5Active = false;
+    m_drive->polling().start();
+    m_drive->refresh().Text5Active = false;
     m_directPage->setHelpText(DirectHelpText());
 }
 
 void MainWindow::setFastTransfers(bool fast) {
-    m_readAll->setFast(fast);
-    m_writeAll->setFast(fast);
+    m_drive->setFastTransfers(fast);
 }
 
 // What the drive reported stays on screen, greyed, once the link is down:
@@ -434,7 +416,7 @@ void MainWindow::showValuesNotCurrent() {
 }
 
 void MainWindow::showLineNote() {
-    const QString note = m_diagnosis.note();
+    const QString note = m_diagnosis->note();
     m_lineNote->showValue(note);
     m_lineNote->setVisible(!note.isEmpty());
 }
@@ -454,20 +436,21 @@ void MainWindow::usePortSetup(const PortLister& lister, const PortAssignment& as
     for (int number : {1, 2}) {
         const PortIdentity& identity = assignment.identity(number);
         const QString found = FindDevice(identity, lister);
-        m_session.setDevice(number, found.isEmpty() ? identity.path : found);
+        m_drive->session().setDevice(number, found.isEmpty() ? identity.path : found);
     }
     buildReconnector();
     showPortDevices();
 }
 
 void MainWindow::buildReconnector() {
-    m_reconnector = std::make_unique<Reconnector>(m_session, m_portAssignment, *m_portLister);
+    m_reconnector =
+        std::make_unique<Reconnector>(m_drive->session(), m_portAssignment, *m_portLister);
     connect(m_reconnector.get(), &Reconnector::waitingStarted, this,
             [this] { setPanelText(kLinkPanel, QString()); });
     // Back on the line: as after a link loss, the version is read first. A
     // transfer the failure interrupted is not taken up again.
     connect(m_reconnector.get(), &Reconnector::reconnected, this, [this] {
-        m_polling->restartVersionRead();
+        m_drive->polling().restartVersionRead();
         showPortDevices();
     });
 }
@@ -475,10 +458,10 @@ void MainWindow::buildReconnector() {
 // Start-up opens COM1. When its device is not there at all the one message
 // offers the port settings, where the adapter that is there can be chosen.
 void MainWindow::openFirstPort() {
-    const SerialPort::Failure failure = m_session.openQuietly(1);
+    const SerialPort::Failure failure = m_drive->session().openQuietly(1);
     if (failure == SerialPort::Failure::None)
         return;
-    const QString text = m_session.openFailureText(1, failure);
+    const QString text = m_drive->session().openFailureText(1, failure);
     const QString title = tr("錯誤訊息");
     if (failure != SerialPort::Failure::NotFound) {
         m_prompter.message(title, text, Prompter::Icon::Critical);
@@ -495,7 +478,7 @@ void MainWindow::PortSettings_Click() {
         PortAssignment inUse = m_portAssignment;
         for (int number : {1, 2}) {
             PortIdentity identity = inUse.identity(number);
-            identity.path = m_session.ports().device(number);
+            identity.path = m_drive->session().ports().device(number);
             inUse.setIdentity(number, identity);
         }
         m_portDialog = new PortSettingsDialog(*m_portLister, inUse, this);
@@ -524,20 +507,20 @@ void MainWindow::applyPortSettings() {
                                tr("無法儲存通訊埠設定：\n%1").arg(m_portSettingsFile),
                                Prompter::Icon::Critical);
         const QString found = FindDevice(*choice, *m_portLister);
-        m_session.setDevice(number, found.isEmpty() ? choice->path : found);
+        m_drive->session().setDevice(number, found.isEmpty() ? choice->path : found);
         if (!firstChanged)
             firstChanged = number;
     }
     showPortDevices();
     // With no port open (none found at start, or one that failed) the newly
     // chosen device is opened straight away.
-    if (firstChanged && m_session.openPort() == 0)
-        firstChanged == 1 ? m_session.COM1_Click() : m_session.COM2_Click();
+    if (firstChanged && m_drive->session().openPort() == 0)
+        firstChanged == 1 ? m_drive->session().COM1_Click() : m_drive->session().COM2_Click();
 }
 
 void MainWindow::showPortDevices() {
-    m_com1->setToolTip(m_session.ports().device(1));
-    m_com2->setToolTip(m_session.ports().device(2));
+    m_com1->setToolTip(m_drive->session().ports().device(1));
+    m_com2->setToolTip(m_drive->session().ports().device(2));
 }
 
 void MainWindow::setPanelText(int panel, const QString& text) {
@@ -573,11 +556,11 @@ void MainWindow::Exit_Click() {
     for (int number = 1; number <= 5; ++number)
         timer(number).stop();
     m_reconnector->Timer.stop();
-    m_diagnosis.Timer.stop();
+    m_diagnosis->Timer.stop();
     if (m_chart)
         m_chart->close();
     m_recordingCommand->stop();
-    m_session.closePort();
+    m_drive->session().closePort();
     emit programEnded();
 }
 
@@ -603,7 +586,7 @@ int MainWindow::currentTab() const {
 }
 
 void MainWindow::uncheckAllChannels() {
-    m_selection->uncheckAll();
+    m_drive->selection().uncheckAll();
 }
 
 // Raised without taking the focus, which stays where the user is working.
@@ -618,10 +601,10 @@ TrendChartWindow* MainWindow::chart() const {
 
 // The chart samples what the monitor page polls, so that page is shown with it.
 void MainWindow::Chart_Click() {
-    m_line.ChartOpen = true;
+    m_drive->line().ChartOpen = true;
     if (!m_chart)
-        m_chart =
-            new TrendChartWindow(m_polling->ChannelValues, *m_selection, m_line, m_prompter, this);
+        m_chart = new TrendChartWindow(m_drive->polling().ChannelValues, m_drive->selection(),
+                                       m_drive->line(), m_prompter, this);
     m_chart->show();
     m_chart->raise();
     m_chart->activateWindow();
@@ -632,7 +615,7 @@ void MainWindow::Chart_Click() {
 // so reopening it shows what happened meanwhile.
 void MainWindow::Traffic_Click() {
     if (!m_traffic)
-        m_traffic = new TrafficWindow(m_session, m_prompter, {}, this);
+        m_traffic = new TrafficWindow(m_drive->session(), m_prompter, {}, this);
     m_traffic->show();
     m_traffic->raise();
     m_traffic->activateWindow();
@@ -647,7 +630,7 @@ AlarmWindow* MainWindow::alarmWindow() {
     if (!m_alarmWindow) {
         m_alarmWindow = new AlarmWindow(this);
         connect(m_alarmWindow, &AlarmWindow::clearRequested, this,
-                [this] { m_alarms->Command2_Click(); });
+                [this] { m_drive->alarms().Command2_Click(); });
     }
     return m_alarmWindow;
 }
@@ -727,8 +710,8 @@ ProgressDialog* MainWindow::transferDialog() {
     if (!m_transferDialog) {
         m_transferDialog = new ProgressDialog(this);
         connect(m_transferDialog, &ProgressDialog::cancelRequested, this, [this] {
-            m_readAll->cancel();
-            m_writeAll->cancel();
+            m_drive->readAll().cancel();
+            m_drive->writeAll().cancel();
             m_transferDialog->hide();
         });
     }
@@ -759,8 +742,9 @@ void MainWindow::setTransferList(const QString& text) {
 // While a sequence owns the line the other drive commands are unavailable;
 // the alarm command stays available during its own read, which it restarts.
 void MainWindow::sequenceStateChanged() {
-    const bool transfer = m_readAll->running() || m_writeAll->running();
+    const bool transfer = m_drive->readAll().running() || m_drive->writeAll().running();
     for (const char* name : {"Read", "Write"})
-        findChild<QAction*>(QString::fromLatin1(name))->setEnabled(!m_line.SequenceRunning);
+        findChild<QAction*>(QString::fromLatin1(name))
+            ->setEnabled(!m_drive->line().SequenceRunning);
     findChild<QAction*>(QStringLiteral("Alarm_State"))->setEnabled(!transfer);
 }

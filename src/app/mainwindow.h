@@ -1,13 +1,7 @@
 #pragma once
 
-#include "alarms.h"
-#include "channelselection.h"
-#include "directaccess.h"
-#include "lineclock.h"
+#include "drive.h"
 #include "linediagnosis.h"
-#include "lineengine.h"
-#include "linestate.h"
-#include "pagerefresh.h"
 #include "parametereditor.h"
 #include "portidentity.h"
 #include "portmap.h"
@@ -69,9 +63,9 @@ public:
 
     void Exit_Click();
     void Description_Click();
-    void Alarm_State_Click() { m_alarms->Alarm_State_Click(); }
-    void Read_Click() { m_readAll->Read_Click(); }
-    void Write_Click() { m_writeAll->Write_Click(); }
+    void Alarm_State_Click() { m_drive->alarms().Alarm_State_Click(); }
+    void Read_Click() { m_drive->readAll().Read_Click(); }
+    void Write_Click() { m_drive->writeAll().Write_Click(); }
     void Chart_Click();
     // Opens the traffic window (made on first use).
     void Traffic_Click();
@@ -83,20 +77,21 @@ public:
     // The trend chart while it is open.
     TrendChartWindow* chart() const;
 
-    SerialSession& session() { return m_session; }
-    LineEngine& engine() { return m_engine; }
-    LineState& line() { return m_line; }
-    RegisterTables& tables() { return m_tables; }
-    StatusPolling& polling() { return *m_polling; }
-    ChannelSelection& selection() { return *m_selection; }
-    AlarmHistory& alarms() { return *m_alarms; }
+    Drive& drive() { return *m_drive; }
+    SerialSession& session() { return m_drive->session(); }
+    LineEngine& engine() { return m_drive->engine(); }
+    LineState& line() { return m_drive->line(); }
+    RegisterTables& tables() { return m_drive->tables(); }
+    StatusPolling& polling() { return m_drive->polling(); }
+    ChannelSelection& selection() { return m_drive->selection(); }
+    AlarmHistory& alarms() { return m_drive->alarms(); }
     ParameterEditor& editor() { return *m_editor; }
-    PageRefresh& refresh() { return *m_refresh; }
-    DirectAccess& direct() { return *m_direct; }
-    ReadAll& readAll() { return *m_readAll; }
-    WriteAll& writeAll() { return *m_writeAll; }
+    PageRefresh& refresh() { return m_drive->refresh(); }
+    DirectAccess& direct() { return m_drive->direct(); }
+    ReadAll& readAll() { return m_drive->readAll(); }
+    WriteAll& writeAll() { return m_drive->writeAll(); }
     Reconnector& reconnector() { return *m_reconnector; }
-    LineDiagnosis& diagnosis() { return m_diagnosis; }
+    LineDiagnosis& diagnosis() { return *m_diagnosis; }
     RecordingCommand& recordingCommand() { return *m_recordingCommand; }
     // Timer1 .. Timer5.
     QTimer& timer(int number);
@@ -119,7 +114,7 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void buildTabs();
-    void buildLogic();
+    void buildLogic(SerialPort& port, PortMap ports);
     void buildRecording();
     void showPortSelection(int openPort);
     void showValuesNotCurrent();
@@ -169,22 +164,11 @@ private:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    LineState m_line;
-    RegisterTables m_tables;
-    SerialSession m_session;
-    SteadyClock m_clock;
-    LineEngine m_engine{m_line, m_session, m_clock};
-    LineDiagnosis m_diagnosis{m_engine, m_session};
     Prompter& m_prompter;
     QString m_helpPath;
-    std::unique_ptr<PageRefresh> m_refresh;
-    std::unique_ptr<ChannelSelection> m_selection;
-    std::unique_ptr<StatusPolling> m_polling;
-    std::unique_ptr<AlarmHistory> m_alarms;
+    std::unique_ptr<Drive> m_drive;
+    std::unique_ptr<LineDiagnosis> m_diagnosis;
     std::unique_ptr<ParameterEditor> m_editor;
-    std::unique_ptr<DirectAccess> m_direct;
-    std::unique_ptr<ReadAll> m_readAll;
-    std::unique_ptr<WriteAll> m_writeAll;
     SystemPortLister m_systemPorts;
     const PortLister* m_portLister = &m_systemPorts;
     PortAssignment m_portAssignment;

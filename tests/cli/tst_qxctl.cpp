@@ -75,8 +75,8 @@ Run qxctl(const QStringList& arguments, int timeoutMs = 30000,
 }
 
 // A simulated drive answering at once, so the tests take seconds.
-struct Drive {
-    Drive() {
+struct SimulatedDrive {
+    SimulatedDrive() {
         opened = pty.open();
         pty.setPaced(false);
     }
@@ -221,7 +221,7 @@ private slots:
 };
 
 void QxctlTest::readAllWritesWhatTheWindowWrites() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("master.HDT"));
@@ -253,7 +253,7 @@ void QxctlTest::readAllWritesWhatTheWindowWrites() {
 }
 
 void QxctlTest::writeAllVerifyOverANoisyLine() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     std::map<int, quint16> values;
@@ -283,7 +283,7 @@ void QxctlTest::verifyNamesARegisterThatKeepsItsValue_data() {
 void QxctlTest::verifyNamesARegisterThatKeepsItsValue() {
     QFETCH(bool, verify);
     QFETCH(int, exitCode);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     const quint16 kept = drive.pty.model().word(0x45);
@@ -303,7 +303,7 @@ void QxctlTest::verifyNamesARegisterThatKeepsItsValue() {
 }
 
 void QxctlTest::onlyChangedWritesOnlyTheDifferences() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     const QString file = driveFile(drive.pty, dir.filePath(QStringLiteral("f.HDT")),
@@ -328,7 +328,7 @@ void QxctlTest::compare_data() {
 void QxctlTest::compare() {
     QFETCH(int, changedAddress);
     QFETCH(int, exitCode);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     std::map<int, quint16> changes;
@@ -376,7 +376,7 @@ void QxctlTest::failures() {
     QFETCH(int, exitCode);
     QFETCH(QString, said);
     QFETCH(int, withinMs);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     drive.pty.setSilent(silentDrive);
     QTemporaryDir dir;
@@ -419,7 +419,7 @@ void QxctlTest::setReadsEachRegisterBack() {
     QFETCH(int, exitCode);
     QFETCH(quint16, word45);
     QFETCH(QString, said);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     const quint16 before = drive.pty.model().word(0x45);
     drive.pty.responder().setIgnoredWrite(0x48);
@@ -434,7 +434,7 @@ void QxctlTest::setReadsEachRegisterBack() {
 }
 
 void QxctlTest::alarmsClearEmptiesTheHistory() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QVERIFY(drive.pty.model().word(0x80) != 0);
     const Run before = qxctl(drive.port() + QStringList{QStringLiteral("alarms")});
@@ -450,7 +450,7 @@ void QxctlTest::alarmsClearEmptiesTheHistory() {
 }
 
 void QxctlTest::monitorPrintsScaledChannels() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     const Run run =
         qxctl(drive.port() + QStringList{QStringLiteral("monitor"), QStringLiteral("--count"),
@@ -497,7 +497,7 @@ void QxctlTest::linksNoWidgetsAndNoCharts() {
 // One program reads through the adapter's by-id link while another asks
 // by its device name: the second is told the port is in use, and by whom.
 void QxctlTest::portInUseUnderAnotherNameNamesItsHolder() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QtSerialPort holder;
     QVERIFY2(holder.open(drive.path()), qPrintable(holder.failureText()));
@@ -631,7 +631,7 @@ void QxctlTest::endsWhenNoUsableReplyComes() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, said);
     QFETCH(int, withinMs);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     drive.pty.setSilent(true);
     FakeFarEnd echo(FakeFarEnd::Kind::Echo);
@@ -664,7 +664,7 @@ void QxctlTest::refusesATargetItCannotWrite_data() {
 void QxctlTest::refusesATargetItCannotWrite() {
     QFETCH(QString, target);
     QFETCH(QString, said);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     target.replace(QStringLiteral("DIR"), dir.path());
@@ -679,7 +679,7 @@ void QxctlTest::refusesATargetItCannotWrite() {
 }
 
 void QxctlTest::jsonWhereverItIsAccepted() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     const Run monitor =
         qxctl(drive.port() + QStringList{"--json", "monitor", "--count", "2", "--channels", "1,2"});
@@ -716,7 +716,7 @@ void QxctlTest::jsonRefusedWhereItCannotApply_data() {
 
 void QxctlTest::jsonRefusedWhereItCannotApply() {
     QFETCH(QStringList, arguments);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     const Run run = qxctl(drive.port() + arguments);
     QCOMPARE(run.exitCode, 2);
@@ -739,7 +739,7 @@ void QxctlTest::oneLanguagePerRun() {
     QFETCH(QString, locale);
     QFETCH(QStringList, options);
     QFETCH(bool, chinese);
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     drive.pty.model().setWord(0x10, 3); // an alarm with a text
     QTemporaryDir dir;
@@ -773,7 +773,7 @@ void QxctlTest::oneLanguagePerRun() {
 // The drive stops answering part-way: the user learns what it now holds and
 // what to run again.
 void QxctlTest::brokenOffWriteAllSaysWhatTheDriveHolds() {
-    Drive drive;
+    SimulatedDrive drive;
     QVERIFY(drive.opened);
     QTemporaryDir dir;
     std::map<int, quint16> values;
