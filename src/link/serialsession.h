@@ -38,6 +38,9 @@ public:
     bool send(const QString& frame);
     // Closes whichever port is open (program end).
     void closePort();
+    // A remark about the line for whoever watches the tap (the line engine
+    // saying what it found out about the adapter).
+    void note(const QString& text) { emit noted(text); }
 
 signals:
     // The open port changed (check marks follow it).
@@ -51,6 +54,7 @@ signals:
     // sent and when stays the same whoever listens.
     void frameSent(const QByteArray& frame);
     void pieceReceived(const QByteArray& piece);
+    void noted(const QString& text);
 
 private:
     void choosePort(int number);
