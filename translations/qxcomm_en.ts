@@ -458,6 +458,13 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>LineEngine</name>
+    <message>
+        <source>轉接器把送出的每個命令原樣送回（回音）；回音已略去，不當作驅動器的回覆。</source>
+        <translation>The adapter sends every request back (echo); the echoes are stripped and not taken for the drive's replies.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>狀態監控</source>
@@ -1183,6 +1190,14 @@ Reason: %2
         <source>沒有寫入任何檔案。</source>
         <translation>No file was written.</translation>
     </message>
+    <message>
+        <source>資料確認中...... 0 %</source>
+        <translation>Confirming data...... 0 %</translation>
+    </message>
+    <message>
+        <source>資料確認中......%1</source>
+        <translation>Confirming data......%1</translation>
+    </message>
 </context>
 <context>
     <name>RecordingCommand</name>
@@ -1426,6 +1441,10 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>接收</source>
         <translation>Received</translation>
+    </message>
+    <message>
+        <source>註記</source>
+        <translation>note</translation>
     </message>
 </context>
 <context>

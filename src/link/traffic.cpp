@@ -67,9 +67,15 @@ TrafficMeaning meaningAlone(const QByteArray& kept) {
 } // namespace
 
 QString DirectionText(TrafficEntry::Direction direction) {
-    return QString::fromUtf8(direction == TrafficEntry::Direction::Sent
-                                 ? QT_TRANSLATE_NOOP("Traffic", "送出")
-                                 : QT_TRANSLATE_NOOP("Traffic", "接收"));
+    switch (direction) {
+    case TrafficEntry::Direction::Sent:
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "送出"));
+    case TrafficEntry::Direction::Received:
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "接收"));
+    case TrafficEntry::Direction::Note:
+        break;
+    }
+    return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "註記"));
 }
 
 QString EscapedBytes(const QByteArray& bytes) {

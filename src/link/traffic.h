@@ -35,10 +35,12 @@ struct TrafficMeaning {
 // What went over the drive line: every frame sent and every piece received,
 // as the serial session's tap reports them.
 struct TrafficEntry {
-    enum class Direction { Sent, Received };
+    // Note: not traffic but a remark about the line, e.g. that the adapter echoes.
+    enum class Direction { Sent, Received, Note };
 
     QDateTime time;
     Direction direction = Direction::Sent;
+    // A Note's remark in UTF-8.
     QByteArray bytes;
     TrafficMeaning meaning;
 };
@@ -80,7 +82,7 @@ private:
 // checksum, otherwise Unknown.
 TrafficMeaning FrameMeaning(const QByteArray& frame);
 
-// "送出" or "接收", whatever the interface language: a trace file reads the
+// "送出", "接收" or "註記", whatever the interface language: a trace file reads the
 // same from the window and from qxctl. A window shows it translated, through
 // QCoreApplication::translate("Traffic", ...).
 QString DirectionText(TrafficEntry::Direction direction);
