@@ -461,7 +461,7 @@ Reason: %2
     <name>LineEngine</name>
     <message>
         <source>轉接器把送出的每個命令原樣送回（回音）；回音已略去，不當作驅動器的回覆。</source>
-        <translation>The adapter sends every request back (echo); the echoes are stripped and not taken for the drive's replies.</translation>
+        <translation>The adapter sends every request back (echo); the echoes are stripped and not taken for the drive&apos;s replies.</translation>
     </message>
 </context>
 <context>
@@ -1484,6 +1484,10 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>（另 %1 則）</source>
         <translation> (+%1 more)</translation>
+    </message>
+    <message>
+        <source>回音（轉接器送回的命令）</source>
+        <translation>Echo (the adapter sent the request back)</translation>
     </message>
 </context>
 <context>

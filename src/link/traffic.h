@@ -19,6 +19,7 @@ struct TrafficMeaning {
         LongReply,   // 32-bit reply carrying `value`
         Acknowledge, // "%" answering a write
         Partial,     // the beginning of a reply still arriving
+        Echo,        // the adapter sending a request just sent back
     };
 
     Kind kind = Kind::Unknown;
@@ -48,7 +49,8 @@ struct TrafficEntry {
 // Tells what each entry of the tap means, in the order they come. A reply
 // carries no address; the drive answers requests in the order they were
 // sent, so the decoder keeps the requests still waiting for an answer and
-// the text received towards the oldest one (spaces trimmed off each piece,
+// the text received towards the oldest one; text that repeats a request sent
+// is an echoing adapter's (Echo) (spaces trimmed off each piece,
 // as the session does). A piece that completes a reply shows it; a piece
 // that only begins one is Partial. A request left unanswered for longer than
 // the program's reply window has been given up by the program, and so by
@@ -73,6 +75,8 @@ private:
 
     // Requests sent and not yet answered, oldest first.
     QList<Waiting> m_waiting;
+    // Frames sent whose echo an echoing adapter would still send, oldest first.
+    QList<QByteArray> m_unechoed;
     // The request answered last: a reply sent twice is judged against it.
     std::optional<TrafficMeaning> m_answered;
     QByteArray m_received;

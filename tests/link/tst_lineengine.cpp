@@ -1,7 +1,9 @@
 #include "fakeline.h"
 #include "lineclock.h"
+#include "tracefile.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QList>
@@ -22,6 +24,7 @@ private slots:
     void judging();
     void slowDrivesAndEchoes_data();
     void slowDrivesAndEchoes();
+    void echoIsNotedOnceInTheTrace();
     void requestsOfOneStepShareTheLineLaterOnesWait();
     void takeOverWaitsForTheOldOwnersAnswer();
     void fastPaceSignalsAfterTheMinimumGap();
@@ -189,6 +192,29 @@ void LineEngineTest::slowDrivesAndEchoes() {
     QCOMPARE(countersText(), counters);
     QCOMPARE(rig->engine.replyWindowUs() / 1000, qint64(windowMs));
     QCOMPARE(echoes.size(), rig->engine.counters().echoes > 0 ? 1 : 0);
+}
+
+// An echoing adapter is said once, after the port was opened or the counters
+// were reset; the echoes themselves stay in the trace as they came.
+void LineEngineTest::echoIsNotedOnceInTheTrace() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    TraceFile trace(rig->session);
+    QVERIFY(trace.open(path));
+    QSignalSpy echoes(&rig->engine, &LineEngine::echoDetected);
+    for (const char* frame : {"R530EA", "R531EB", "R532EC"}) {
+        play(QLatin1String("ask ") + QLatin1String(frame));
+        play(QLatin1String("feed ") + QLatin1String(frame) + QLatin1String("%0001xx"));
+        play(QLatin1String("take ") + QLatin1String(frame) + QLatin1String(" %0001xx"));
+        if (frame == QByteArrayView("R531EB"))
+            rig->engine.resetCounters();
+    }
+    QCOMPARE(echoes.size(), 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QCOMPARE(text.count(QStringLiteral(" 註記 ")), 2);
+    QCOMPARE(text.count(QStringLiteral(" 接收 R53")), 3);
 }
 
 void LineEngineTest::play(const QString& operation) {

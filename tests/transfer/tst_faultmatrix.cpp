@@ -153,8 +153,10 @@ void FaultMatrixTest::transfers() {
         const ParameterFileResult read = ReadParameterFile(readPath);
         // A transfer that gave up has said so and saved nothing.
         if (!rig.prompter.messages.isEmpty()) {
+            if (qEnvironmentVariableIsSet("MATRIX_DEBUG"))
+                qWarning() << "read-all gave up:" << rig.prompter.messages.last().text;
             QVERIFY(!read.file);
-            QVERIFY(latencyMs > kLatencyMs);
+            QVERIFY(latencyMs > kLatencyMs && !fault.isEmpty());
             continue;
         }
         QVERIFY2(read.file, qPrintable(read.error));
@@ -173,7 +175,7 @@ void FaultMatrixTest::transfers() {
         rig.writeAll.Write_Click();
         QVERIFY(rig.run([&] { return !rig.writeAll.running(); }, kLimitMs, tick2));
         const QStringList wrongWritten = wrongRegisters(rig.model, rig.writeAll.File);
-        if (!rig.prompter.messages.isEmpty() && latencyMs > kLatencyMs)
+        if (!rig.prompter.messages.isEmpty() && latencyMs > kLatencyMs && !fault.isEmpty())
             continue;
         QVERIFY2(wrongWritten.isEmpty(), qPrintable(wrongWritten.join(QStringLiteral("; "))));
 
