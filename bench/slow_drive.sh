@@ -17,6 +17,7 @@ sim_pid=
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_sim() {
+  rm -f "$work/sim.out"
   "$bin/qxsim" --latency "$1" > "$work/sim.out" 2>/dev/null &
   sim_pid=$!
   port=
