@@ -312,6 +312,7 @@ LineEngine::Verdict LineEngine::judgeReply(const Owed& owed) const {
 void LineEngine::replied(const QString& reply, qint64 now) {
     const Owed owed = m_owed.front();
     m_owed.pop_front();
+    m_lastReplyEndUs = now;
     const qint64 sample = m_samplesTaken;
     learn(owed.replyStartUs - owed.sentAtUs);
     // A later send of the same frame that was already out when this reply
@@ -371,8 +372,11 @@ void LineEngine::garbage(qint64 now, bool countIt) {
 
 // ---- the clock ----------------------------------------------------------
 
+// A drive busy with one request after another starts on a request only once
+// its previous reply is out: the time to a reply counts from whichever came
+// later, the request or the end of the reply before it.
 qint64 LineEngine::exchangeDeadline() const {
-    qint64 deadline = m_lastSendUs + replyWindowUs();
+    qint64 deadline = qMax(m_lastSendUs, m_lastReplyEndUs) + replyWindowUs();
     // The window is for the start of the reply; one that has begun gets the
     // time its remaining characters take.
     if (!m_owed.empty() && m_owed.front().replyStartUs >= 0)
@@ -435,7 +439,7 @@ qint64 LineEngine::releaseAt(const Owed& owed, bool forAnotherFrame) const {
     if (!forAnotherFrame)
         horizon = longestLatencyUs() < 0 ? qMax(timings.maxReplyWindowUs, horizon)
                                          : horizon + replyWindowUs();
-    return qMax(owed.sentAtUs + horizon, m_lastByteUs + drainGapUs());
+    return qMax(qMax(owed.sentAtUs, m_lastReplyEndUs) + horizon, m_lastByteUs + drainGapUs());
 }
 
 // Gives up owed sends whose time is up; with `forAnotherFrame`, by the

@@ -191,6 +191,7 @@ private:
     quint64 m_sendStep = 0;
     qint64 m_lastSendUs = 0;
     qint64 m_lastByteUs = -1;
+    qint64 m_lastReplyEndUs = -1;
     bool m_draining = false;
     // Throwing away everything until the line is quiet (after garbage), and
     // how many characters so far.

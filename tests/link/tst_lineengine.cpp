@@ -132,7 +132,7 @@ void LineEngineTest::slowDrivesAndEchoes_data() {
     QTest::newRow("repeat answered once: the first reply was lost")
         << QStringList{"ask R530EA", "at 120",       "ask R530EA",
                        "at 127",     "feed %1111xx", "take R530EA %1111xx",
-                       "at 360",     "wait R531EB",  "at 363",
+                       "at 368",     "wait R531EB",  "at 370",
                        "ask R531EB", "feed %2222xx", "take R531EB %2222xx"}
         << "requests=3 replies=2 resends=1 echoes=0 unusable=0 late=1 timeouts=1" << 100;
     QTest::newRow("late reply in the drain is not taken")
