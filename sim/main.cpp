@@ -74,10 +74,14 @@ std::optional<Options> parseOptions(const QCoreApplication& app, QString* error)
         QStringLiteral("TEXT"));
     const QCommandLineOption latency(
         QStringLiteral("latency"),
-        QStringLiteral("Reply timing, e.g. delay=5,jitter=2,usb=16: the drive answers delay ms "
-                       "late plus up to jitter ms more (drawn from the seed); usb=16 hands "
-                       "each reply over whole at the next 16 ms tick, as a USB adapter's "
-                       "latency timer does."),
+        QStringLiteral("Reply timing, e.g. delay=5,jitter=2,usb=16,busy=1,echo=1: the drive "
+                       "answers delay ms late plus up to jitter ms more (drawn from the seed); "
+                       "usb=16 hands each reply over whole at the next 16 ms tick, as a USB "
+                       "adapter's latency timer does; busy=1 makes the drive handle one request "
+                       "after another, each reply starting delay ms after the previous one has "
+                       "gone out (repeated requests are answered too); echo=1 sends every "
+                       "character the program writes straight back, as a half-duplex RS-485 "
+                       "adapter does."),
         QStringLiteral("TEXT"));
     const QCommandLineOption log(
         QStringLiteral("log"),

@@ -151,6 +151,9 @@ void PtyEndpoint::feedDueInput(qint64 now) {
     }
     if (arrived.isEmpty())
         return;
+    // The echoing adapter hands the request straight back, before any reply.
+    if (m_replies.echoes())
+        InsertTimed(m_output, m_replies.echo(arrived, now));
     m_model.advanceTo(now / kNsPerMs);
     for (const QByteArray& reply : m_responder.feed(arrived)) {
         deliver(reply, now);
@@ -166,9 +169,10 @@ void PtyEndpoint::deliver(const QByteArray& reply, qint64 now) {
         return;
     }
     // Pieces go out in order, each as late as the latency and its pause say.
-    for (const ReplyPiece& piece : delivery.pieces)
-        for (const TimedByte& timed : m_replies.send(piece.bytes, now, piece.pauseMs))
-            m_output.push_back(timed);
+    for (qsizetype i = 0; i < delivery.pieces.size(); ++i) {
+        const ReplyPiece& piece = delivery.pieces.at(i);
+        InsertTimed(m_output, m_replies.send(piece.bytes, now, piece.pauseMs, i > 0));
+    }
 }
 
 void PtyEndpoint::writeDueOutput(qint64 now) {

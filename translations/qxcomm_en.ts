@@ -520,6 +520,13 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>LineEngine</name>
+    <message>
+        <source>轉接器把送出的每個命令原樣送回（回音）；回音已略去，不當作驅動器的回覆。</source>
+        <translation>The adapter sends every request back (echo); the echoes are stripped and not taken for the drive&apos;s replies.</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>狀態監控</source>
@@ -1258,6 +1265,14 @@ Reason: %2
         <source>沒有寫入任何檔案。</source>
         <translation>No file was written.</translation>
     </message>
+    <message>
+        <source>資料確認中...... 0 %</source>
+        <translation>Confirming data...... 0 %</translation>
+    </message>
+    <message>
+        <source>資料確認中......%1</source>
+        <translation>Confirming data......%1</translation>
+    </message>
 </context>
 <context>
     <name>RecordingCommand</name>
@@ -1668,6 +1683,10 @@ It reconnects by itself when the device is back.</translation>
         <source>接收</source>
         <translation>Received</translation>
     </message>
+    <message>
+        <source>註記</source>
+        <translation>note</translation>
+    </message>
 </context>
 <context>
     <name>TrafficText</name>
@@ -1706,6 +1725,10 @@ It reconnects by itself when the device is back.</translation>
     <message>
         <source>（另 %1 則）</source>
         <translation> (+%1 more)</translation>
+    </message>
+    <message>
+        <source>回音（轉接器送回的命令）</source>
+        <translation>Echo (the adapter sent the request back)</translation>
     </message>
 </context>
 <context>

@@ -169,8 +169,12 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     case Direction:
         return directionText(entry.direction);
     case Raw:
+        if (entry.direction == TrafficEntry::Direction::Note)
+            return QString();
         return EscapedBytes(entry.bytes);
     case Decoded:
+        if (entry.direction == TrafficEntry::Direction::Note)
+            return QString::fromUtf8(entry.bytes);
         return TrafficText(entry.meaning);
     default:
         return {};
@@ -202,6 +206,7 @@ TrafficWindow::TrafficWindow(SerialSession& session, Prompter& prompter,
             [this](const QByteArray& frame) { collect(TrafficEntry::Direction::Sent, frame); });
     connect(&session, &SerialSession::pieceReceived, this,
             [this](const QByteArray& piece) { collect(TrafficEntry::Direction::Received, piece); });
+    connect(&session, &SerialSession::noted, this, &TrafficWindow::collectNote);
     resize(720, 480);
 }
 
@@ -305,6 +310,15 @@ void TrafficWindow::collect(TrafficEntry::Direction direction, const QByteArray&
     QByteArray kept = bytes;
     kept.squeeze();
     m_waiting.append({now, direction, std::move(kept), meaning});
+    if (!m_paused && !m_batch.isActive())
+        m_batch.start();
+}
+
+// A remark of the line engine, in the table where it happened.
+void TrafficWindow::collectNote(const QString& text) {
+    if (m_waiting.size() >= m_options.capacity)
+        m_waiting.removeFirst();
+    m_waiting.append({m_options.clock(), TrafficEntry::Direction::Note, text.toUtf8(), {}});
     if (!m_paused && !m_batch.isActive())
         m_batch.start();
 }

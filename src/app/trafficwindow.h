@@ -81,6 +81,7 @@ private:
     void buildLayout();
     void retranslate();
     void collect(TrafficEntry::Direction direction, const QByteArray& bytes);
+    void collectNote(const QString& text);
     void appendBatch();
     void setPaused(bool paused);
     void clearRows();

@@ -1,16 +1,21 @@
 #pragma once
 
 // The transaction rules of the drive line, in one place. Replies carry no
-// address, so the only way to know which request a reply answers is to keep
-// one request on the line at a time and to make sure nothing else can still
-// be on its way when the next one goes out:
+// address; the drive answers every request it reads, in order, however late.
+// So the engine keeps every send that still owes a reply, oldest first, and
+// gives each reply to the oldest send still owed:
 //  - a reply is judged the moment it arrives, against the shape its request
 //    expects ("%" + 4 hex digits + 2, "%" + 8 hex digits + 2, or "%");
-//  - a request that gets no usable reply within the reply window is sent
-//    again only after the line has been quiet for the drain gap, so a late
-//    answer to the first send is thrown away rather than taken for another;
-//  - a sequence that takes the line over starts once whatever the previous
-//    owner asked for has come in or been drained.
+//  - text that repeats a request just sent is the adapter's echo and is
+//    stripped before any reply is judged;
+//  - a request whose reply has not begun within the reply window fails; it may
+//    go out again once the line has been quiet for the drain gap, and the
+//    earlier send stays owed, so its late reply is still known for what it is;
+//  - no other request goes out while a reply is owed and may still come: an
+//    owed send is let go when its reply has come or when the line has been
+//    quiet long past its window;
+//  - the reply window and the drain gap follow the drive: they grow with the
+//    longest recent time from a request to the start of its reply.
 // Sequences ask for "an answer to this frame" and take it when it is there;
 // their own ticks (or, in fast pace, the ready signal) decide when to ask.
 
@@ -20,6 +25,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <deque>
 #include <optional>
 
 class SerialSession;
@@ -33,13 +40,18 @@ enum class Pace {
 };
 
 struct LineTimings {
-    // How long a request waits for its reply before it may be sent again.
+    // How long a request waits for the start of its reply before it may be
+    // sent again, while the drive answers promptly.
     qint64 replyWindowUs = 100'000;
     // How long the line must stay quiet after a failed exchange: the longest
-    // reply (11 characters at 9600 baud) and a margin for the adapter.
+    // reply (11 characters at 9600 baud) and a margin for the adapter. Also
+    // the time a reply that has begun gets for the rest of its characters.
     qint64 drainGapUs = 11 * 1'042 + 8'000;
     // Fast pace: the least time between a judged reply and the next request.
     qint64 minGapUs = 2'000;
+    // However slow the drive seems, no window and no drain is longer.
+    qint64 maxReplyWindowUs = 2'500'000;
+    qint64 maxDrainGapUs = 500'000;
 };
 
 // What the line has seen since the port was opened or the counters were
@@ -62,6 +74,7 @@ public:
                QObject* parent = nullptr);
     ~LineEngine() override;
 
+    // The floors and ceilings of the timing; the values in force follow the drive.
     LineTimings timings;
     qint64 nowUs() const { return m_clock.nowUs(); }
     void setPace(Pace pace) { m_pace = pace; }
@@ -85,76 +98,120 @@ public:
     // False when no port is open and the frame went nowhere.
     bool sendUnanswered(const QString& frame);
 
-    // Whether anything at all was received since the last call.
+    // Whether anything from the drive (not the adapter's echo) was received
+    // since the last call.
     bool heard();
-    // Nothing outstanding, nothing being drained.
+    // Nothing owed, nothing being drained, no answer waiting to be taken.
     bool lineFree();
-    // Frames sent again after a failed exchange, and replies thrown away.
-    int resends() const { return m_resends; }
+    // Frames sent again after a failed exchange.
+    int resends() const { return int(m_counters.resends); }
     // Characters sent since the counters were reset (for timing the line).
     qint64 sentCharacters() const { return m_sentCharacters; }
-    void resetCounters() {
-        m_resends = 0;
-        m_sentCharacters = 0;
-        m_counters = {};
-    }
     const LineCounters& counters() const { return m_counters; }
+    void resetCounters();
+
     // The reply window in force now: the default until the drive's latency is learnt.
     qint64 replyWindowUs() const;
+    // The quiet gap in force now after a failed exchange.
+    qint64 drainGapUs() const;
+    // Replies still owed by the drive.
+    int owedReplies() const { return int(m_owed.size()); }
 
 signals:
     // A reply is ready to be taken, or the line has become free: a sequence
     // in fast pace steps now.
     void ready();
-    // The adapter echoed a request back, for the first time since the port
-    // was opened or the counters were reset.
+    // The adapter sends every request back; emitted once after the port was
+    // opened or the counters were reset.
     void echoDetected();
 
 private:
-    enum class State { Free, Awaiting, Answered, Draining };
+    // One send that owes a reply.
+    struct Owed {
+        QString frame;
+        qint64 sentAtUs = 0;
+        int length = 0;
+        // The reply window in force when it went out.
+        qint64 windowEndUs = 0;
+        // Its reply may be the answer a sequence waits for (a lone request).
+        bool answerable = false;
+        bool echoed = false;
+        // When its reply began to arrive (-1: not yet).
+        qint64 replyStartUs = -1;
+        // A reply given to an earlier send of the same frame that began after
+        // this one went out: if this send turns out never to be answered,
+        // that reply was its own, and so was the time it took.
+        qint64 claimedStartUs = -1;
+        qint64 claimedSample = -1;
+    };
+    enum class Verdict { Complete, Prefix, Unusable };
 
     void onReceived();
-    void judge(qint64 now);
-    void judgeSingle(qint64 now);
+    void digest(qint64 now);
+    bool stripEcho();
+    Verdict judgeReply(const Owed& owed) const;
+    void replied(const QString& reply, qint64 now);
+    void garbage(qint64 now, bool countIt = true);
     void update(qint64 now);
-    bool send(const QString& frame, qint64 now);
-    void answered(qint64 now);
-    void countUnusable(const QString& buffer);
-    void becomeFree(qint64 now);
-    void startDrain(qint64 now, qint64 atLeastUntil = 0);
+    bool exchangeDue(qint64 now) const;
+    qint64 exchangeDeadline() const;
+    void windowRanOut(qint64 now);
+    qint64 releaseAt(const Owed& owed, bool forAnotherFrame) const;
+    bool releaseLost(qint64 now, bool forAnotherFrame);
+    void startDrain(qint64 now, bool discard);
+    void endDrain(qint64 now);
     qint64 drainEnd() const;
+    bool transmit(const QString& frame, qint64 now, bool answerable, bool join);
+    bool canRepeat(const QString& frame) const;
+    bool readyNow(qint64 now) const;
+    void learn(qint64 latencyUs);
+    void replaceSample(qint64 sample, qint64 latencyUs);
+    qint64 longestLatencyUs() const;
     void wake();
     void scheduleWake();
-    void setState(State state);
+    void changed() { m_signalled = false; }
 
     LineState& m_line;
     SerialSession& m_session;
     LineClock& m_clock;
     Pace m_pace = Pace::Tick;
-    State m_state = State::Free;
+
+    // Every send that still owes a reply, oldest first.
+    std::deque<Owed> m_owed;
     // The request whose answer is awaited; empty when nobody will take it.
     QString m_frame;
-    // Characters expected from everything sent since the line was last free.
-    int m_expected = 0;
+    // The current exchange: sent, neither answered nor failed yet.
+    bool m_awaiting = false;
+    // The current exchange failed: only its frame may go out again, after the drain.
+    bool m_failed = false;
+    // The answer to m_frame, waiting to be taken.
+    std::optional<QString> m_answer;
     int m_sends = 0;
     quint64 m_step = 0;
     quint64 m_sendStep = 0;
-    qint64 m_sentAtUs = 0;
+    qint64 m_lastSendUs = 0;
     qint64 m_lastByteUs = -1;
+    qint64 m_lastReplyEndUs = -1;
+    bool m_draining = false;
+    // Throwing away everything until the line is quiet (after garbage), and
+    // how many characters so far.
+    bool m_discarding = false;
+    qsizetype m_discarded = 0;
     qint64 m_drainStartUs = 0;
-    qint64 m_drainUntilUs = 0;
     qint64 m_earliestSendUs = 0;
-    // The frame of the last failed exchange and how often it has gone out.
+    // The frame of the last failed exchange.
     QString m_failedFrame;
-    int m_attempts = 0;
     bool m_heard = false;
     bool m_signalled = false;
-    int m_resends = 0;
-    qint64 m_sentCharacters = 0;
+    bool m_echoAnnounced = false;
+
+    // Request to start of reply, the most recent ones (-1: empty slot).
+    static constexpr int kSamples = 16;
+    std::array<qint64, kSamples> m_latencyUs{};
+    qint64 m_samplesTaken = 0;
+
     LineCounters m_counters;
-    // The last drain began because a reply window ran out: whatever comes
-    // in it is a late reply.
-    bool m_windowRanOut = false;
+    qint64 m_sentCharacters = 0;
 };
 
 // Characters of the reply a frame asks for: 7 for a read, 11 for a 32-bit

@@ -43,6 +43,9 @@ public:
     // portFailed interrupted (a transfer says how far it came): the user
     // reads one message about one event.
     void addToFailureMessage(const QString& paragraph);
+    // A remark about the line for whoever watches the tap (the line engine
+    // saying what it found out about the adapter).
+    void note(const QString& text) { emit noted(text); }
 
 signals:
     // The open port changed (check marks follow it).
@@ -56,6 +59,7 @@ signals:
     // sent and when stays the same whoever listens.
     void frameSent(const QByteArray& frame);
     void pieceReceived(const QByteArray& piece);
+    void noted(const QString& text);
 
 private:
     void choosePort(int number);

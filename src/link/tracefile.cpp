@@ -14,6 +14,7 @@ TraceFile::TraceFile(SerialSession& session, Clock clock, QObject* parent)
             [this](const QByteArray& frame) { write(TrafficEntry::Direction::Sent, frame); });
     connect(&session, &SerialSession::pieceReceived, this,
             [this](const QByteArray& piece) { write(TrafficEntry::Direction::Received, piece); });
+    connect(&session, &SerialSession::noted, this, &TraceFile::note);
 }
 
 bool TraceFile::open(const QString& path) {
@@ -22,11 +23,19 @@ bool TraceFile::open(const QString& path) {
 }
 
 void TraceFile::write(TrafficEntry::Direction direction, const QByteArray& bytes) {
+    writeLine(DirectionText(direction), EscapedBytes(bytes));
+}
+
+void TraceFile::note(const QString& text) {
+    writeLine(DirectionText(TrafficEntry::Direction::Note), text);
+}
+
+void TraceFile::writeLine(const QString& word, const QString& text) {
     if (!m_file.isOpen())
         return;
-    const QString line = QStringLiteral("%1 %2 %3\n")
-                             .arg(m_clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
-                                  DirectionText(direction), EscapedBytes(bytes));
+    const QString line =
+        QStringLiteral("%1 %2 %3\n")
+            .arg(m_clock().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), word, text);
     if (m_file.write(line.toUtf8()) < 0 || !m_file.flush()) {
         std::fprintf(stderr, "%s: writing the trace %s failed (%s); the trace ends here\n",
                      qPrintable(QCoreApplication::applicationName()), qPrintable(m_file.fileName()),

@@ -12,7 +12,8 @@ class SerialSession;
 // The trace of the line in a text file: every frame sent and every piece
 // received, one line each,
 //   2024-05-01T10:00:00.123 送出 R502E9
-// in UTF-8, the bytes escaped as in the traffic window. Each line is flushed
+// in UTF-8, the bytes escaped as in the traffic window; what the line engine
+// found out about the line (an echoing adapter) as a 註記 line. Each line is flushed
 // as it is written, so a trace survives a crash of the program. A failing
 // write ends the trace with one warning on the standard error. The program
 // and qxctl trace their session's tap; the simulated drive writes its own
@@ -34,8 +35,13 @@ public:
     bool tracing() const { return m_file.isOpen(); }
     // One line, when the file is open.
     void write(TrafficEntry::Direction direction, const QByteArray& bytes);
+    // One line with a remark about the line, e.g.
+    //   2024-05-01T10:00:00.123 註記 轉接器把送出的每個命令原樣送回…
+    void note(const QString& text);
 
 private:
+    void writeLine(const QString& word, const QString& text);
+
     Clock m_clock;
     QFile m_file;
 };

@@ -25,6 +25,10 @@ bool allHexDigits(QByteArrayView text) {
     return std::all_of(text.begin(), text.end(), isHexDigit);
 }
 
+bool isRequestLetter(char c) {
+    return c == 'R' || c == 'L' || c == 'W';
+}
+
 quint32 hexValue(QByteArrayView digits) {
     return digits.toByteArray().toUInt(nullptr, 16);
 }
@@ -67,9 +71,15 @@ TrafficMeaning meaningAlone(const QByteArray& kept) {
 } // namespace
 
 QString DirectionText(TrafficEntry::Direction direction) {
-    return QString::fromUtf8(direction == TrafficEntry::Direction::Sent
-                                 ? QT_TRANSLATE_NOOP("Traffic", "送出")
-                                 : QT_TRANSLATE_NOOP("Traffic", "接收"));
+    switch (direction) {
+    case TrafficEntry::Direction::Sent:
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "送出"));
+    case TrafficEntry::Direction::Received:
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "接收"));
+    case TrafficEntry::Direction::Note:
+        break;
+    }
+    return QString::fromUtf8(QT_TRANSLATE_NOOP("Traffic", "註記"));
 }
 
 QString EscapedBytes(const QByteArray& bytes) {
@@ -141,6 +151,9 @@ TrafficMeaning TrafficDecoder::sent(const QByteArray& frame, qint64 atMs) {
     const TrafficMeaning meaning = FrameMeaning(frame);
     if (meaning.kind != Kind::Unknown)
         m_waiting.append({meaning, atMs});
+    m_unechoed.append(frame);
+    if (m_unechoed.size() > kMostWaiting)
+        m_unechoed.removeFirst();
     if (m_waiting.size() > kMostWaiting) {
         m_waiting.removeFirst();
         m_received.clear();
@@ -176,7 +189,21 @@ TrafficMeaning TrafficDecoder::received(const QByteArray& piece) {
         return {Kind::Unknown, 0, address, 0};
     m_received += kept;
     std::optional<TrafficMeaning> first;
+    std::optional<TrafficMeaning> echo;
     while (!m_received.isEmpty()) {
+        // Where a reply would start, a request letter can only be an echo.
+        if (!m_unechoed.isEmpty() && isRequestLetter(m_received.front())) {
+            const QByteArray frame = m_unechoed.first();
+            if (m_received.size() < frame.size() && frame.startsWith(m_received))
+                break;
+            if (m_received.startsWith(frame)) {
+                m_received.remove(0, frame.size());
+                m_unechoed.removeFirst();
+                if (!echo)
+                    echo = FrameMeaning(frame);
+                continue;
+            }
+        }
         const TrafficMeaning request =
             m_waiting.isEmpty() ? *m_answered : m_waiting.first().request;
         const qsizetype length = replyLength(m_received, request.kind);
@@ -194,7 +221,11 @@ TrafficMeaning TrafficDecoder::received(const QByteArray& piece) {
         if (!m_waiting.isEmpty())
             m_answered = m_waiting.takeFirst().request;
     }
-    return first ? *first : TrafficMeaning{Kind::Partial, 0, address, 0};
+    if (first)
+        return *first;
+    if (echo && m_received.isEmpty())
+        return {Kind::Echo, 0, echo->address, 0};
+    return {Kind::Partial, 0, address, 0};
 }
 
 qsizetype TrafficDecoder::replyLength(const QByteArray& text, TrafficMeaning::Kind request) {

@@ -19,6 +19,7 @@ struct TrafficMeaning {
         LongReply,   // 32-bit reply carrying `value`
         Acknowledge, // "%" answering a write
         Partial,     // the beginning of a reply still arriving
+        Echo,        // the adapter sending a request just sent back
     };
 
     Kind kind = Kind::Unknown;
@@ -35,10 +36,12 @@ struct TrafficMeaning {
 // What went over the drive line: every frame sent and every piece received,
 // as the serial session's tap reports them.
 struct TrafficEntry {
-    enum class Direction { Sent, Received };
+    // Note: not traffic but a remark about the line, e.g. that the adapter echoes.
+    enum class Direction { Sent, Received, Note };
 
     QDateTime time;
     Direction direction = Direction::Sent;
+    // A Note's remark in UTF-8.
     QByteArray bytes;
     TrafficMeaning meaning;
 };
@@ -46,7 +49,8 @@ struct TrafficEntry {
 // Tells what each entry of the tap means, in the order they come. A reply
 // carries no address; the drive answers requests in the order they were
 // sent, so the decoder keeps the requests still waiting for an answer and
-// the text received towards the oldest one (spaces trimmed off each piece,
+// the text received towards the oldest one; text that repeats a request sent
+// is an echoing adapter's (Echo) (spaces trimmed off each piece,
 // as the session does). A piece that completes a reply shows it; a piece
 // that only begins one is Partial. A request left unanswered for longer than
 // the program's reply window has been given up by the program, and so by
@@ -71,6 +75,8 @@ private:
 
     // Requests sent and not yet answered, oldest first.
     QList<Waiting> m_waiting;
+    // Frames sent whose echo an echoing adapter would still send, oldest first.
+    QList<QByteArray> m_unechoed;
     // The request answered last: a reply sent twice is judged against it.
     std::optional<TrafficMeaning> m_answered;
     QByteArray m_received;
@@ -80,7 +86,7 @@ private:
 // checksum, otherwise Unknown.
 TrafficMeaning FrameMeaning(const QByteArray& frame);
 
-// "送出" or "接收", whatever the interface language: a trace file reads the
+// "送出", "接收" or "註記", whatever the interface language: a trace file reads the
 // same from the window and from qxctl. A window shows it translated, through
 // QCoreApplication::translate("Traffic", ...).
 QString DirectionText(TrafficEntry::Direction direction);

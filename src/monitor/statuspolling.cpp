@@ -115,25 +115,36 @@ void StatusPolling::linkWatchdog() {
         LinkWasUp = true;
         return;
     }
-    countSilentTick();
-    if (SilentTicks >= kLinkLostTicks && LinkWasUp) {
+    countSilentTick(Timer1);
+    if (SilentTicks >= linkLostTicks(Timer1) && LinkWasUp) {
         // The drive has gone away: read its version again before polling resumes.
         restartVersionRead();
     }
 }
 
+// Ten silent ticks mean the link is down, unless the drive has shown that
+// its replies take longer than that: then the silence must also outlast the
+// reply window and the drain, or every slow reply would look like a lost
+// link and send the polling back to the version read.
+int StatusPolling::linkLostTicks(const QTimer& timer) const {
+    const qint64 tickUs = qMax(1, timer.interval()) * qint64(1000);
+    const qint64 waitUs = m_engine.replyWindowUs() + m_engine.drainGapUs();
+    return qMax(kLinkLostTicks, int((waitUs + tickUs - 1) / tickUs) + 1);
+}
+
 // Shared by the watchdog and the version read: after ten silent ticks the
 // link is down; the counter stays at ten or more while the line is silent.
-void StatusPolling::countSilentTick() {
+void StatusPolling::countSilentTick(const QTimer& timer) {
+    const int limit = linkLostTicks(timer);
     ++SilentTicks;
-    if (SilentTicks >= kLinkLostTicks) {
+    if (SilentTicks >= limit) {
         m_view.setPanelText(LinkPanel, tr("未連線"));
         m_line.IsConnected = false;
     }
-    if (SilentTicks == kLinkLostTicks)
+    if (SilentTicks == limit)
         emit linkLost();
     if (SilentTicks == kSilentTicksCeiling)
-        SilentTicks = kLinkLostTicks;
+        SilentTicks = limit;
 }
 
 void StatusPolling::PortLost() {
@@ -291,7 +302,7 @@ void StatusPolling::Timer5_Timer() {
     if (!reply) {
         m_engine.request(frame);
         if (!heard)
-            countSilentTick();
+            countSilentTick(Timer5);
         return;
     }
     // Two characters per register, high byte first.

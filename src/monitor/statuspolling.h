@@ -83,7 +83,8 @@ signals:
 
 private:
     void linkWatchdog();
-    void countSilentTick();
+    int linkLostTicks(const QTimer& timer) const;
+    void countSilentTick(const QTimer& timer);
     void idleCycle();
     void modeStep();
     void alarmStep();

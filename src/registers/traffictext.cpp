@@ -99,6 +99,8 @@ QString TrafficText(const TrafficMeaning& meaning) {
                    : QCoreApplication::translate("TrafficText", "確認");
     case Kind::Partial:
         return QCoreApplication::translate("TrafficText", "回覆未完");
+    case Kind::Echo:
+        return QCoreApplication::translate("TrafficText", "回音（轉接器送回的命令）");
     case Kind::Unknown:
         break;
     }

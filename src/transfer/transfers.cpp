@@ -107,6 +107,7 @@ void ReadAll::Read_Click() {
     if (m_line.SequenceRunning || !connectedOrSay())
         return;
     m_readings.clear();
+    m_confirming = false;
     begin(tr("資料讀取中...... 0 %"));
     m_engine.request(m_tables.RegisterTable[1].ReadFrame);
 }
@@ -129,18 +130,20 @@ void ReadAll::Timer3_Timer() {
         return;
     }
     const QString value = ReadReplyPayload(*reply);
-    if (!confirmed(value)) {
-        if (m_readings.size() >= kMaxReadings)
-            stopUnconfirmed(i);
-        else
-            m_engine.request(frame);
-        return;
-    }
+    if (m_confirming)
+        confirmStep(i, value);
+    else
+        readStep(i, value);
+}
+
+// The first pass, in register order, with the dialog's list and percentage.
+void ReadAll::readStep(int i, const QString& value) {
     m_tables.RegisterTable[i].ValueText = value;
     if (i == kRegisters) {
-        end(true);
-        if (SaveAfterReading)
-            SaveParameterFile();
+        if (ConfirmReads)
+            startConfirming();
+        else
+            finishReading();
         return;
     }
     m_engine.request(m_tables.RegisterTable[i + 1].ReadFrame);
@@ -151,14 +154,47 @@ void ReadAll::Timer3_Timer() {
     TransferIndex = i + 1;
 }
 
-// True when an earlier reply to a separate request carried the same value.
-bool ReadAll::confirmed(const QString& value) {
-    if (!ConfirmReads || m_readings.contains(value)) {
-        m_readings.clear();
-        return true;
+void ReadAll::startConfirming() {
+    m_confirming = true;
+    m_contradictedInARow = 0;
+    m_readings = {m_tables.RegisterTable[kRegisters].ValueText};
+    m_view.setTransferLabel(tr("資料確認中...... 0 %"));
+    m_view.setTransferBar(kBarMaximum, 0);
+    m_engine.request(m_tables.RegisterTable[kRegisters].ReadFrame);
+}
+
+// The second pass, from the last register to the first: a value stands when
+// two of its readings agree; one that disagrees is read again.
+void ReadAll::confirmStep(int i, const QString& value) {
+    if (m_readings.size() == 1)
+        m_contradictedInARow = m_readings.contains(value) ? 0 : m_contradictedInARow + 1;
+    if (!m_readings.contains(value)) {
+        m_readings << value;
+        if (m_readings.size() >= kMaxReadings || m_contradictedInARow >= kMaxContradictedInARow)
+            stopUnconfirmed(i);
+        else
+            m_engine.request(m_tables.RegisterTable[i].ReadFrame);
+        return;
     }
-    m_readings << value;
-    return false;
+    m_tables.RegisterTable[i].ValueText = value;
+    if (i == 1) {
+        finishReading();
+        return;
+    }
+    m_readings = {m_tables.RegisterTable[i - 1].ValueText};
+    m_engine.request(m_tables.RegisterTable[i - 1].ReadFrame);
+    const int done = kRegisters - i + 1;
+    const auto percent = qint64(std::floor(done * 100.0 / kRegisters + 0.5));
+    m_view.setTransferLabel(tr("資料確認中......%1").arg(percent));
+    m_view.setTransferBar(kBarMaximum, done / 2);
+    TransferIndex = i - 1;
+}
+
+void ReadAll::finishReading() {
+    m_confirming = false;
+    end(true);
+    if (SaveAfterReading)
+        SaveParameterFile();
 }
 
 void ReadAll::stopUnconfirmed(int entry) {

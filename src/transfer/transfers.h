@@ -99,10 +99,18 @@ public:
     QTimer& Timer3() { return m_timer; }
 
     // A value counts only when two replies to separate requests agree, so a
-    // digit garbled into another digit never reaches the file.
+    // digit garbled into another digit never reaches the file: after the
+    // registers have been read in order, a second pass reads them again from
+    // the last to the first. Replies taken for the wrong request would shift
+    // one way in the first pass and the other way in the second, so they
+    // cannot agree either.
     bool ConfirmReads = true;
     // Readings of one register that may disagree before the transfer stops.
     static constexpr int kMaxReadings = 5;
+    // Registers in a row whose second reading contradicts the first before
+    // the transfer stops: replies are being taken for other requests, and
+    // readings of one register again and again would agree on a wrong value.
+    static constexpr int kMaxContradictedInARow = 4;
 
     // The file's header carries the time it was written.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -114,11 +122,18 @@ public:
 
 private:
     void step() override { Timer3_Timer(); }
-    bool confirmed(const QString& value);
+    void readStep(int entry, const QString& value);
+    void confirmStep(int entry, const QString& value);
+    void startConfirming();
+    void finishReading();
     void stopUnconfirmed(int entry);
     QString listLineOf(int entry) const override;
     void SaveParameterFile();
 
+    // The second pass is running.
+    bool m_confirming = false;
+    int m_contradictedInARow = 0;
+    // The readings of the register being confirmed, the first pass's first.
     QStringList m_readings;
 };
 

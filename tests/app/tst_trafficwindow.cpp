@@ -20,6 +20,7 @@ class TrafficWindowTest : public QObject {
 private slots:
     void rowsAppearInOrderOnlyWithTheBatch();
     void pauseHoldsRowsBackAndResumeAppendsThem();
+    void echoesAndTheLinesNoteAreShown();
     void clearEmptiesTheTable();
     void filterShowsOneRegistersRows_data();
     void filterShowsOneRegistersRows();
@@ -126,6 +127,24 @@ void TrafficWindowTest::rowsAppearInOrderOnlyWithTheBatch() {
     QCOMPARE(rig.rows().size(), 6);
     // Watching changes nothing on the line.
     QCOMPARE(rig.port.written, (QByteArrayList{"R530EA", "W5800B01C7", "R530EA"}));
+}
+
+// Behind an echoing adapter every request comes back before its reply; the
+// line engine's remark about it gets a row of its own.
+void TrafficWindowTest::echoesAndTheLinesNoteAreShown() {
+    Rig rig;
+    rig.exchange({"> R530EA", "< R530EA", "< %0001ab", "> R502E9", "< R502E9%00", "< 01ab"});
+    rig.session.note(QStringLiteral("轉接器回音"));
+    rig.fireBatch();
+    QCOMPARE(rig.rows(), (QStringList{
+                             "10:00:00.000 | 送出 | R530EA | 讀取 0x30 控制模式",
+                             "10:00:00.005 | 接收 | R530EA | 回音（轉接器送回的命令）",
+                             "10:00:00.010 | 接收 | %0001ab | 回覆 0001",
+                             "10:00:00.015 | 送出 | R502E9 | 讀取 0x02 SPD_FB",
+                             "10:00:00.020 | 接收 | R502E9%00 | 回覆未完",
+                             "10:00:00.025 | 接收 | 01ab | 回覆 0001",
+                             "10:00:00.030 | 註記 |  | 轉接器回音",
+                         }));
 }
 
 void TrafficWindowTest::pauseHoldsRowsBackAndResumeAppendsThem() {

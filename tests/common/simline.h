@@ -2,8 +2,9 @@
 
 // The simulated drive on the far end of a fake line, with the timing of a
 // real one: requests reach it at the pace of a 9600-baud line, its replies
-// pass through the fault plan and come back late, character by character or
-// whole as a USB adapter hands them over. Time is the test's clock; run()
+// pass through the fault plan and come back late (busy with one request after
+// another, or not), character by character or whole as a USB adapter hands
+// them over, after the adapter's echo of the request if it echoes. Time is the test's clock; run()
 // moves it from event to event (a character arriving, the engine's wake-up,
 // a sequence's tick), so a transfer of several seconds takes milliseconds.
 
@@ -74,14 +75,18 @@ struct SimLine : FakeLine {
             const Arrival arrival = arrivals.front();
             arrivals.pop_front();
             ++requests;
+            const qint64 arrivedNs = arrival.atUs * 1000;
+            if (replies.echoes())
+                sim::InsertTimed(incoming, replies.echo(arrival.frame, arrivedNs));
             for (const QByteArray& reply : responder.feed(arrival.frame)) {
                 const sim::Delivery delivery = faults.apply(reply);
                 if (delivery.fault != sim::Fault::None)
                     ++faulted;
-                for (const sim::ReplyPiece& piece : delivery.pieces)
-                    for (const sim::TimedByte& timed :
-                         replies.send(piece.bytes, arrival.atUs * 1000, piece.pauseMs))
-                        incoming.push_back(timed);
+                for (qsizetype i = 0; i < delivery.pieces.size(); ++i) {
+                    const sim::ReplyPiece& piece = delivery.pieces.at(i);
+                    sim::InsertTimed(incoming,
+                                     replies.send(piece.bytes, arrivedNs, piece.pauseMs, i > 0));
+                }
             }
         }
     }

@@ -57,17 +57,19 @@ void AlarmHistoryTest::historyFillsRowsPairByPairAndHandsBack() {
     for (int i = 0; i < 6; ++i)
         sent << rig->tick4();
     // After the fifth register the read of 0x85 goes out, and nobody takes its reply.
-    QCOMPARE(sent, (QList<QStringList>{{"R581F0"}, {"R582F1"}, {"R583F2"}, {"R584F3"},
-                                        {"R585F4"}, {}}));
+    QCOMPARE(sent,
+             (QList<QStringList>{{"R581F0"}, {"R582F1"}, {"R583F2"}, {"R584F3"}, {"R585F4"}, {}}));
     QCOMPARE(rig->alarmWindowShown, 1);
-    const QStringList rows = {"主迴路電壓不足", "位置偏差過大", "回生異常(電壓過高)", "過負載",
-                              "緊急停止",       "kept",         "CPU異常",            "驅動禁止異常",
-                              "IPM異常",        "過速度"};
+    const QStringList rows = {
+        "主迴路電壓不足", "位置偏差過大", "回生異常(電壓過高)", "過負載",  "緊急停止",
+        "kept",           "CPU異常",      "驅動禁止異常",       "IPM異常", "過速度"};
     for (int row = 0; row < 10; ++row)
         QCOMPARE(rig->historyRows.value(row), rows.at(row));
     QVERIFY(rig->polling.Timer1.isActive());
     QVERIFY(!rig->alarms.Timer4.isActive());
-    QVERIFY2(!rig->line.ReceiveBuffer.isEmpty(), "the 0x85 reply is left to the polling");
+    // The 0x85 reply is waiting as the answer to its own request, and to no other.
+    QVERIFY(!rig->engine.take(QStringLiteral("R530EA")));
+    QVERIFY(rig->engine.take(QStringLiteral("R585F4")));
 }
 
 void AlarmHistoryTest::silentDriveKeepsAskingAndNeverShowsTheWindow() {
@@ -85,17 +87,22 @@ void AlarmHistoryTest::silentDriveKeepsAskingAndNeverShowsTheWindow() {
     for (qsizetype i = 1; i < sendingTicks.size(); ++i)
         QVERIFY((sendingTicks[i] - sendingTicks[i - 1]) * 20 > 100);
     // A reply still arriving is awaited; one that is too long is thrown away.
-    rig->clock.advanceMs(200);
+    // (Once the unanswered sends have been given up: while they are owed, a
+    // second reply would be an answer to one of them.)
+    rig->clock.advanceMs(3000);
+    for (int tick = 0; tick < 10 && rig->tick4().isEmpty(); ++tick) {
+    }
     rig->replyTo(QStringLiteral("R580EF"), "%0B");
     QCOMPARE(rig->tick4(), QStringList{});
     rig->port.feed("01xx%");
     QCOMPARE(rig->tick4(), QStringList{"R580EF"});
     QCOMPARE(rig->alarmWindowShown, 0);
     QVERIFY(!rig->polling.Timer1.isActive());
-    // Choosing the menu again starts over at 0x80.
+    // Choosing the menu again starts over at 0x80 (once the last unanswered
+    // send has had its window).
     rig->driveOn = true;
     rig->alarms.Alarm_State_Click();
-    for (int i = 0; i < 20 && rig->alarmWindowShown == 0; ++i)
+    for (int i = 0; i < 60 && rig->alarmWindowShown == 0; ++i)
         rig->tick4();
     QCOMPARE(rig->alarmWindowShown, 1);
 }
@@ -104,9 +111,9 @@ void AlarmHistoryTest::clearShowsNormalAndWritesTheFiveRegisters() {
     rig->model.setWord(0x80, 0x0B01);
     const qsizetype before = rig->port.written.size();
     rig->alarms.Command2_Click();
-    QCOMPARE(rig->port.written.mid(before),
-             (QByteArrayList{"W5800000B4", "W5810000B5", "W5820000B6", "W5830000B7",
-                             "W5840000B8"}));
+    QCOMPARE(
+        rig->port.written.mid(before),
+        (QByteArrayList{"W5800000B4", "W5810000B5", "W5820000B6", "W5830000B7", "W5840000B8"}));
     for (int row = 0; row < 10; ++row)
         QCOMPARE(rig->historyRows.value(row), QStringLiteral("正常"));
     // The five acknowledgements are expected and thrown away together.

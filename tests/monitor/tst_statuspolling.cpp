@@ -18,6 +18,8 @@ private slots:
 
     void monitorPageFrameOrder();
     void slowDriveNeverShowsAValueUnderAnotherChannel();
+    void driveSlowerThanTenTicksKeepsTheLink_data();
+    void driveSlowerThanTenTicksKeepsTheLink();
     void startUpWithoutDriveKeepsAskingForTheVersion();
     void startUpWithDriveShowsVersionAndStartsPolling();
     void linkLossRestartsVersionReadOnlyAfterAReply();
@@ -94,6 +96,34 @@ void StatusPollingTest::slowDriveNeverShowsAValueUnderAnotherChannel() {
     // Every channel was shown, and more than once round.
     QCOMPARE(rig->values.size(), 14);
     QVERIFY(rig->port.written.count("L513E5") >= 3);
+}
+
+void StatusPollingTest::driveSlowerThanTenTicksKeepsTheLink_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("150 ms") << 150;
+    QTest::newRow("400 ms, longer than ten ticks") << 400;
+}
+
+// A drive that takes longer to answer than ten ticks of silence is still
+// there: once its pace is known, the polling waits for it instead of taking
+// every pause for a lost link and starting over with the version read.
+void StatusPollingTest::driveSlowerThanTenTicksKeepsTheLink() {
+    QFETCH(int, delayMs);
+    rig->drive.delayMs = delayMs;
+    rig->polling.start();
+    for (int i = 0; i < 2000 && !rig->polling.Timer1.isActive(); ++i)
+        rig->tick5();
+    QVERIFY(rig->polling.Timer1.isActive());
+    int rounds = 0;
+    connect(&rig->polling, &StatusPolling::monitorRoundCompleted, this, [&rounds] { ++rounds; });
+    for (int tick = 0; tick < 1200; ++tick) {
+        rig->tick1();
+        QVERIFY2(!rig->polling.Timer5.isActive(),
+                 qPrintable(QStringLiteral("the version read restarted at tick %1").arg(tick)));
+        if (tick > 40)
+            QCOMPARE(rig->panels.value(5), QStringLiteral("連線中"));
+    }
+    QVERIFY(rounds >= 1);
 }
 
 void StatusPollingTest::startUpWithoutDriveKeepsAskingForTheVersion() {

@@ -113,6 +113,16 @@ void TrafficDecodingTest::exchangeIsDecodedInOrder_data() {
         << QStringList{"> R530EA", "< %00", "+150", "> R530EA", "< %0001ab"}
         << QStringList{"讀取 0x30 控制模式 @30", "回覆未完 @30", "讀取 0x30 控制模式 @30",
                        "回覆 0001 @30"};
+    QTest::newRow("an echoing adapter's echo, then the reply")
+        << QStringList{"> R530EA", "< R530EA", "< %0001ab"}
+        << QStringList{"讀取 0x30 控制模式 @30", "回音（轉接器送回的命令） @30", "回覆 0001 @30"};
+    QTest::newRow("echo and reply in one piece")
+        << QStringList{"> W5800B01C7", "< W5800B01C7%"}
+        << QStringList{"寫入 0x80 = 0x0B01 @80", "確認 @80"};
+    QTest::newRow("echo in pieces")
+        << QStringList{"> R510E8", "> R510E8", "< R510", "< E8R510E8%00", "< 01ab%0001ab"}
+        << QStringList{"讀取 0x10 now_ALARM @10", "讀取 0x10 now_ALARM @10", "回覆未完 @10",
+                       "回覆未完 @10", "回覆 0001（另 1 則） @10"};
     QTest::newRow("pieces before any request")
         << QStringList{"< %0001ab", "< %4", "< 0"}
         << QStringList{"回覆 0001 @-", "無法辨識 @-", "無法辨識 @-"};

@@ -2,6 +2,7 @@
 
 #include "faultplan.h"
 #include "ptyendpoint.h"
+#include "replyline.h"
 
 #include <QSocketNotifier>
 #include <QtTest>
@@ -91,7 +92,79 @@ private slots:
     void faultsShapeTheReplies();
     void silenceFaultIgnoresTheLineThenRecovers();
     void unpluggedByHandIgnoresTheLine();
+    void replyTimingOfBusyAndSideBySideDrives_data();
+    void replyTimingOfBusyAndSideBySideDrives();
+    void latencyTextKnowsBusyAndEcho_data();
+    void latencyTextKnowsBusyAndEcho();
+    void echoingAdapterSendsTheRequestBackFirst();
 };
+
+// Two requests reach the drive 1 ms apart; each reply is two characters of
+// 1 us. Side by side both replies are prepared at once and only queue for
+// the wire; a busy drive starts the second delay once the first reply is out.
+void TestPtyEndpoint::replyTimingOfBusyAndSideBySideDrives_data() {
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<qint64>("secondStartsNs");
+    QTest::newRow("side by side") << 0 << qint64(11'000'000 + 1'000);
+    QTest::newRow("busy") << 1 << qint64(10'002'000 + 10'000'000 + 1'000);
+}
+
+void TestPtyEndpoint::replyTimingOfBusyAndSideBySideDrives() {
+    QFETCH(int, busy);
+    QFETCH(qint64, secondStartsNs);
+    sim::Latency latency;
+    latency.delayMs = 10;
+    latency.busy = busy;
+    sim::ReplyLine line(1'000, latency);
+    const QList<sim::TimedByte> first = line.send("%1", 0);
+    QCOMPARE(first.first().dueNs, qint64(10'001'000));
+    const QList<sim::TimedByte> second = line.send("%2", 1'000'000);
+    QCOMPARE(second.first().dueNs, secondStartsNs);
+    // A further piece of the same reply does not wait the delay again.
+    const QList<sim::TimedByte> rest = line.send("xx", 1'000'000, 0, true);
+    QCOMPARE(rest.first().dueNs, second.last().dueNs + 1'000);
+}
+
+void TestPtyEndpoint::latencyTextKnowsBusyAndEcho_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("busy");
+    QTest::addColumn<int>("echo");
+    QTest::newRow("both") << "delay=150,busy=1,echo=1" << true << 1 << 1;
+    QTest::newRow("neither") << "delay=5" << true << 0 << 0;
+    QTest::newRow("busy is on or off") << "busy=2" << false << 0 << 0;
+    QTest::newRow("echo is on or off") << "echo=-1" << false << 0 << 0;
+}
+
+void TestPtyEndpoint::latencyTextKnowsBusyAndEcho() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, busy);
+    QFETCH(int, echo);
+    QString error;
+    const std::optional<sim::Latency> latency = sim::ReplyLine::parse(text, &error);
+    QCOMPARE(latency.has_value(), valid);
+    QCOMPARE(error.isEmpty(), valid);
+    if (!latency)
+        return;
+    QCOMPARE(latency->busy, busy);
+    QCOMPARE(latency->echo, echo);
+}
+
+void TestPtyEndpoint::echoingAdapterSendsTheRequestBackFirst() {
+    PtyEndpoint drive;
+    drive.setPaced(false);
+    sim::Latency latency;
+    latency.delayMs = 20;
+    latency.echo = 1;
+    drive.setLatency(latency, 1);
+    QVERIFY2(drive.open(), qPrintable(drive.errorString()));
+    PtyClient client;
+    QVERIFY(client.open(drive.slavePath()));
+    QVERIFY(client.send("R5A800"));
+    QTRY_COMPARE_WITH_TIMEOUT(client.received.size(), 13, 2000);
+    QCOMPARE(client.received, QByteArray("R5A800%5158F8"));
+}
 
 void TestPtyEndpoint::answersOverThePseudoTerminal() {
     PtyEndpoint drive;

@@ -1,6 +1,10 @@
 // Read-all and write-all against a simulated drive that answers late, in
 // pieces or whole, and misbehaves about once in twenty replies: the file must
 // equal the drive and the drive must end up equal to the file, every time.
+// Also drives slower than the line's first reply window, drives that answer
+// every request (repeats too) one after another, and adapters that echo the
+// requests: there a transfer may end with a failure, but never complete with
+// a wrong file or a wrong drive.
 
 #include "frames.h"
 #include "parameterfile.h"
@@ -15,6 +19,8 @@ namespace {
 constexpr double kOneInTwenty = 0.05;
 constexpr int kSeeds = 3;
 constexpr qint64 kLimitMs = 600'000;
+// Up to this latency every transfer must complete.
+constexpr int kLatencyMs = 40;
 
 struct MatrixRig : SimLine, TransferView {
     MatrixRig(const sim::Latency& latency, const sim::FaultRates& rates, quint32 seed)
@@ -83,16 +89,37 @@ void FaultMatrixTest::transfers_data() {
     QTest::addColumn<bool>("whole");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("fast");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<int>("seeds");
+    const char* const faults[] = {"", "drop", "garble", "duplicate", "stray"};
     for (int latency : {0, 5, 15, 40})
         for (bool whole : {false, true})
             for (const char* fault : {"drop", "garble", "duplicate", "stray"})
                 QTest::addRow("%d ms %s %s", latency, whole ? "whole" : "per character", fault)
-                    << latency << whole << QString::fromLatin1(fault) << true;
+                    << latency << whole << QString::fromLatin1(fault) << true << false << false
+                    << kSeeds;
     // One register per 20 ms tick against a slow adapter: the drive answers
     // after the next tick has come.
     for (int latency : {5, 15, 40})
         QTest::addRow("%d ms whole, clean line, one register per tick", latency)
-            << latency << true << QString() << false;
+            << latency << true << QString() << false << false << false << kSeeds;
+    // Slower than the first reply window; the drive answers repeats too,
+    // preparing replies side by side or busy with one after another.
+    for (int latency : {150, 300})
+        for (bool busy : {false, true})
+            for (const char* fault : faults)
+                QTest::addRow("%d ms %s %s", latency, busy ? "busy" : "side by side",
+                              *fault ? fault : "clean")
+                    << latency << false << QString::fromLatin1(fault) << true << busy << false << 2;
+    QTest::addRow("150 ms busy, clean line, one register per tick")
+        << 150 << false << QString() << false << true << false << 1;
+    // An adapter that echoes every request.
+    for (int latency : {0, 150})
+        for (const char* fault : faults)
+            QTest::addRow("%d ms busy, echo, %s", latency, *fault ? fault : "clean")
+                << latency << (latency == 0) << QString::fromLatin1(fault) << true << true << true
+                << 2;
 }
 
 void FaultMatrixTest::transfers() {
@@ -100,12 +127,17 @@ void FaultMatrixTest::transfers() {
     QFETCH(bool, whole);
     QFETCH(QString, fault);
     QFETCH(bool, fast);
+    QFETCH(bool, busy);
+    QFETCH(bool, echo);
+    QFETCH(int, seeds);
     QTemporaryDir dir;
-    for (quint32 seed = 1; seed <= kSeeds; ++seed) {
+    for (quint32 seed = 1; seed <= quint32(seeds); ++seed) {
         sim::Latency latency;
         latency.delayMs = latencyMs;
         latency.jitterMs = latencyMs / 5;
         latency.usbLatencyMs = whole ? 16 : 0;
+        latency.busy = busy ? 1 : 0;
+        latency.echo = echo ? 1 : 0;
         MatrixRig rig(latency, ratesFor(fault), seed);
         rig.readAll.setFast(fast);
         rig.writeAll.setFast(fast);
@@ -119,9 +151,19 @@ void FaultMatrixTest::transfers() {
         rig.readAll.Read_Click();
         QVERIFY(rig.run([&] { return !rig.readAll.running(); }, kLimitMs, tick3));
         const ParameterFileResult read = ReadParameterFile(readPath);
+        // A transfer that gave up has said so and saved nothing.
+        if (!rig.prompter.messages.isEmpty()) {
+            if (qEnvironmentVariableIsSet("MATRIX_DEBUG"))
+                qWarning() << "read-all gave up:" << rig.prompter.messages.last().text;
+            QVERIFY(!read.file);
+            QVERIFY(latencyMs > kLatencyMs && !fault.isEmpty());
+            continue;
+        }
         QVERIFY2(read.file, qPrintable(read.error));
         const QStringList wrongRead = wrongRegisters(rig.model, *read.file);
         QVERIFY2(wrongRead.isEmpty(), qPrintable(wrongRead.join(QStringLiteral("; "))));
+        if (echo)
+            QCOMPARE(rig.engine.counters().echoes, rig.engine.counters().requests);
 
         for (int k = 1; k <= 128; ++k)
             rig.tables.RegisterTable[k].ValueText =
@@ -133,6 +175,8 @@ void FaultMatrixTest::transfers() {
         rig.writeAll.Write_Click();
         QVERIFY(rig.run([&] { return !rig.writeAll.running(); }, kLimitMs, tick2));
         const QStringList wrongWritten = wrongRegisters(rig.model, rig.writeAll.File);
+        if (!rig.prompter.messages.isEmpty() && latencyMs > kLatencyMs && !fault.isEmpty())
+            continue;
         QVERIFY2(wrongWritten.isEmpty(), qPrintable(wrongWritten.join(QStringLiteral("; "))));
 
         QVERIFY2(rig.prompter.messages.isEmpty(), qPrintable(rig.prompter.messages.value(0).text));

@@ -1,5 +1,5 @@
-#include "fakeline.h"
 #include "answeringdrive.h"
+#include "fakeline.h"
 #include "frames.h"
 #include "serialsession.h"
 #include "transfers.h"
@@ -96,6 +96,8 @@ private slots:
     void refusedFileSendsNothing();
     void cancelledWriteSaysHowManyWereWritten();
     void readAllStopsOnAValueItCannotConfirm();
+    void readAllNeverSavesRepliesTakenForOtherRequests_data();
+    void readAllNeverSavesRepliesTakenForOtherRequests();
     void writeAllReadsBackAndOffersToWriteDifferencesAgain();
 
 private:
@@ -192,10 +194,8 @@ void TransfersTest::readAllCheckpoints() {
 
     // entry, label, bar, first and last entry listed
     const QList<std::tuple<int, QString, int, int, int>> checkpoints = {
-        {1, "資料讀取中......1", 0, 1, 1},
-        {10, "資料讀取中......8", 5, 1, 10},
-        {11, "資料讀取中......9", 5, 2, 11},
-        {64, "資料讀取中......50", 32, 55, 64},
+        {1, "資料讀取中......1", 0, 1, 1},         {10, "資料讀取中......8", 5, 1, 10},
+        {11, "資料讀取中......9", 5, 2, 11},       {64, "資料讀取中......50", 32, 55, 64},
         {127, "資料讀取中......99", 63, 118, 127},
     };
     for (const auto& [entry, label, bar, first, last] : checkpoints) {
@@ -212,7 +212,11 @@ void TransfersTest::readAllCheckpoints() {
     QVERIFY(rig->polling.isActive());
     QVERIFY(!rig->line.SequenceRunning);
     QCOMPARE(rig->sequenceChanges, (QList<bool>{true, false}));
-    QCOMPARE(rig->label, QStringLiteral("資料讀取中......99"));
+    // The confirming pass reads the registers again, from the last to the
+    // first, and counts its own way up.
+    QCOMPARE(rig->label, QStringLiteral("資料確認中......99"));
+    QCOMPARE(rig->barValue, 63);
+    QCOMPARE(rig->readAll.ListedLines, 127);
     QCOMPARE(rig->tables.RegisterTable[128].ValueText, QStringLiteral("10AF"));
 }
 
@@ -225,27 +229,24 @@ void TransfersTest::readAllTakesSplitRepliesAndDropsJoinedOnes() {
     QCOMPARE(rig->port.written.size(), before); // still arriving: nothing sent
     rig->port.feed("C8xx");
     tick3();
-    // One reply is not enough: the value is asked for a second time.
-    QCOMPARE(rig->readAll.TransferIndex, 1);
-    QCOMPARE(rig->port.written.last(), QByteArray("R530EA"));
-    rig->port.feed("%00C8yy");
-    tick3();
+    // The first pass takes one reply per register; the second pass confirms.
     QCOMPARE(rig->tables.RegisterTable[1].ValueText, QStringLiteral("00C8"));
+    QCOMPARE(rig->readAll.TransferIndex, 2);
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     rig->port.feed("%0001xx%0002xx");
     tick3();
     QCOMPARE(rig->readAll.TransferIndex, 2);
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
     QVERIFY(rig->line.ReceiveBuffer.isEmpty());
-    QCOMPARE(rig->port.written.size(), before + 3);
+    QCOMPARE(rig->port.written.size(), before + 2);
     // Silence: asked again once the reply window has passed, not on every tick.
     for (int tick = 1; tick <= 4; ++tick)
         tick3();
-    QCOMPARE(rig->port.written.size(), before + 3);
+    QCOMPARE(rig->port.written.size(), before + 2);
     for (int tick = 1; tick <= 2; ++tick)
         tick3();
     QCOMPARE(rig->port.written.last(), QByteArray("R531EB"));
-    QCOMPARE(rig->port.written.size(), before + 4);
+    QCOMPARE(rig->port.written.size(), before + 3);
 }
 
 void TransfersTest::readAllSavesTheFileOrNothing() {
@@ -308,7 +309,7 @@ void TransfersTest::writeAllCheckpointsAndSkipSet() {
     QCOMPARE(rig->tables.RegisterTable[1].WriteFrame, QStringLiteral("W5300001B0"));
     QCOMPARE(rig->tables.RegisterTable[11].WriteFrame, FrameChecksum(QStringLiteral("W53A000B")));
 
-    QList<int> listed;    // entries whose acknowledgement updated the dialog
+    QList<int> listed; // entries whose acknowledgement updated the dialog
     QString listAfter70;
     QString labelAfter128;
     while (rig->writeAll.running()) {
@@ -371,9 +372,8 @@ void TransfersTest::writeAllNeedsAnExactAcknowledgement() {
 }
 
 void TransfersTest::refusedFileSendsNothing() {
-    const QString path = writeFile([](int i) {
-        return i == 77 ? QStringLiteral("12x4") : QStringLiteral("0000");
-    });
+    const QString path =
+        writeFile([](int i) { return i == 77 ? QStringLiteral("12x4") : QStringLiteral("0000"); });
     rig->prompter.fileAnswers = {path};
     rig->writeAll.Write_Click();
     QVERIFY(!rig->writeAll.running());
@@ -430,6 +430,49 @@ void TransfersTest::readAllStopsOnAValueItCannotConfirm() {
     // Nothing unconfirmed is saved: the save dialog never opened.
     QCOMPARE(rig->prompter.fileAnswers, QStringList{path});
     QVERIFY(!QFile::exists(path));
+}
+
+// A line on which every request gets exactly one reply in time, but the reply
+// to the request `shift` before it: nothing tells the line engine, and the
+// same register read twice in a row reads the same wrong value twice. The
+// confirming pass reads backwards, so the readings contradict each other.
+void TransfersTest::readAllNeverSavesRepliesTakenForOtherRequests_data() {
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("one behind") << 1 << true;
+    QTest::newRow("two behind") << 2 << true;
+    QTest::newRow("three behind") << 3 << true;
+    QTest::newRow("one behind, unconfirmed (the fixture shows the fault)") << 1 << false;
+}
+
+void TransfersTest::readAllNeverSavesRepliesTakenForOtherRequests() {
+    QFETCH(int, shift);
+    QFETCH(bool, confirm);
+    const QString path = dir->filePath(QStringLiteral("shifted.HDT"));
+    rig->prompter.fileAnswers = {path};
+    rig->driveOn = false;
+    rig->readAll.ConfirmReads = confirm;
+    rig->readAll.Read_Click();
+    // Replies left over from before the transfer come first.
+    QByteArrayList replies(shift, QByteArray("%FFFFxx"));
+    qsizetype answered = 0;
+    for (int tick = 0; tick < 3000 && rig->readAll.running(); ++tick) {
+        while (answered < rig->port.written.size()) {
+            replies << rig->drive.responder.feed(rig->port.written.at(answered++));
+            rig->port.feed(replies.takeFirst());
+        }
+        tick3();
+    }
+    QVERIFY(!rig->readAll.running());
+    if (!confirm) {
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(rig->tables.RegisterTable[2].ValueText,
+                 PadLeftZeros(QString::number(0x1000 + 0x30 - shift + 1, 16).toUpper(), 4));
+        return;
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(rig->prompter.messages.size(), 1);
+    QCOMPARE(rig->prompter.messages.last().title, QStringLiteral("錯誤訊息"));
 }
 
 void TransfersTest::writeAllReadsBackAndOffersToWriteDifferencesAgain() {
