@@ -4,6 +4,7 @@
 #include "directpage.h"
 #include "helpwindow.h"
 #include "iopage.h"
+#include "iosignals.h"
 #include "monitorpage.h"
 #include "parameterpages.h"
 #include "portsettings.h"
@@ -45,6 +46,9 @@ struct PanelDesign {
     int stretch;
 };
 
+constexpr int kAlarmPanel = 2;
+constexpr int kModePanel = 3;
+constexpr int kVersionPanel = 4;
 constexpr int kLinkPanel = 5;
 
 const PanelDesign kPanels[5] = {
@@ -103,7 +107,6 @@ MainWindow::MainWindow(SerialPort& port, Prompter& prompter, PortMap ports, QStr
     buildReconnector();
     showPortDevices();
     nameForScreenReaders();
-    connect(&m_drive->polling(), &StatusPolling::linkLost, this, &MainWindow::showValuesNotCurrent);
     resize(820, 640);
 }
 
@@ -303,9 +306,9 @@ void MainWindow::buildTabs() {
 
 // The drive behind the pages, and the window's own logic on it.
 void MainWindow::buildLogic(SerialPort& port, PortMap ports) {
-    m_drive =
-        std::make_unique<Drive>(port, m_prompter, std::move(ports),
-                                DriveViews{*this, *this, *m_monitorPage, *this, *this, *this});
+    m_drive = std::make_unique<Drive>(port, m_prompter, std::move(ports),
+                                      DriveViews{*this, *m_monitorPage, *this, *this, *this});
+    showDriveStatus();
     m_diagnosis = std::make_unique<LineDiagnosis>(m_drive->engine(), m_drive->session());
     connect(m_diagnosis.get(), &LineDiagnosis::noteChanged, this, &MainWindow::showLineNote);
     m_monitorPage->setSelection(&m_drive->selection());
@@ -569,16 +572,26 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::setChannelValue(int channel, const QString& text) {
-    m_monitorPage->setChannelValue(channel, text);
+// The status bar and the monitor and I/O pages show what the drive reports.
+void MainWindow::showDriveStatus() {
+    Drive* drive = m_drive.get();
+    connect(drive, &Drive::linkStateChanged, this,
+            [this](bool up) { setPanelText(kLinkPanel, StatusPolling::linkStateText(up)); });
+    connect(drive, &Drive::alarmChanged, this,
+            [this](int, const QString& text) { setPanelText(kAlarmPanel, text); });
+    connect(drive, &Drive::modeChanged, this,
+            [this](const QString& mode) { setPanelText(kModePanel, mode); });
+    connect(drive, &Drive::versionRead, this,
+            [this](const QString& version) { setPanelText(kVersionPanel, version); });
+    connect(drive, &Drive::channelShown, m_monitorPage, &MonitorPage::setChannelValueVisible);
+    connect(drive, &Drive::channelRead, m_monitorPage, &MonitorPage::setChannelValue);
+    connect(drive, &Drive::signalsRead, this, &MainWindow::showSignals);
+    connect(drive, &Drive::linkLost, this, &MainWindow::showValuesNotCurrent);
 }
 
-void MainWindow::setChannelValueVisible(int channel, bool visible) {
-    m_monitorPage->setChannelValueVisible(channel, visible);
-}
-
-void MainWindow::setSignal(int label, const QString& caption, bool red) {
-    m_ioPage->setSignal(label, caption, red);
+void MainWindow::showSignals(int entry, quint32 word) {
+    for (const SignalState& state : DecodeSignals(entry, word))
+        m_ioPage->setSignal(state.label, state.caption, state.on);
 }
 
 int MainWindow::currentTab() const {

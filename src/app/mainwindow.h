@@ -40,7 +40,6 @@ class QToolButton;
 // The tool's working window: menus, toolbar, status bar, the tabbed pages,
 // the drive line and the timers that carry all traffic with the drive.
 class MainWindow : public QMainWindow,
-                   private StatusView,
                    private PageRefreshView,
                    private ParameterView,
                    private DirectView,
@@ -96,7 +95,7 @@ public:
     // Timer1 .. Timer5.
     QTimer& timer(int number);
     // Panels 1 .. 5 of StatusBar1.
-    void setPanelText(int panel, const QString& text) override;
+    void setPanelText(int panel, const QString& text);
     QString panelText(int panel) const;
 
 signals:
@@ -126,10 +125,9 @@ private:
     void setFastTransfers(bool fast);
     AlarmWindow* alarmWindow();
 
-    // StatusView
-    void setChannelValue(int channel, const QString& text) override;
-    void setChannelValueVisible(int channel, bool visible) override;
-    void setSignal(int label, const QString& caption, bool red) override;
+    void showDriveStatus();
+    void showSignals(int entry, quint32 word);
+    // PageRefreshView
     int currentTab() const override;
     // PageRefreshView
     void uncheckAllChannels() override;

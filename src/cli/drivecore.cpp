@@ -2,18 +2,16 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-enum Panel { ModePanel = 3, VersionPanel = 4 };
-
-} // namespace
-
 DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
     : QObject(parent), m_device(device), m_port(port),
       m_drive(port, m_prompter, PortMap{device, device},
-              DriveViews{*this, *this, *this, *this, *this, *this}) {
-    connect(&m_drive.polling(), &StatusPolling::monitorRoundCompleted, this,
-            &DriveCore::monitorRound);
+              DriveViews{*this, *this, *this, *this, *this}) {
+    connect(&m_drive, &Drive::monitorRound, this, &DriveCore::monitorRound);
+    connect(&m_drive, &Drive::versionRead, this, [this](const QString& text) { m_version = text; });
+    connect(&m_drive, &Drive::modeChanged, this, [this](const QString& text) { m_mode = text; });
+    connect(&m_drive, &Drive::channelRead, this, [this](int channel, const QString& caption) {
+        m_channels[static_cast<std::size_t>(channel)] = caption;
+    });
 }
 
 DriveCore::~DriveCore() = default;
@@ -30,21 +28,12 @@ bool DriveCore::open() {
 
 bool DriveCore::linkUp() const {
     return m_drive.line().IsConnected && m_drive.polling().Timer1.isActive() &&
-           !m_panels[VersionPanel].isEmpty();
+           !m_version.isEmpty();
 }
 
 bool DriveCore::statusKnown() const {
-    return linkUp() && !m_panels[ModePanel].isEmpty() &&
+    return linkUp() && !m_mode.isEmpty() &&
            !m_drive.tables().MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
-}
-
-void DriveCore::setPanelText(int panel, const QString& text) {
-    if (panel >= 1 && panel <= 5)
-        m_panels[static_cast<std::size_t>(panel)] = text;
-}
-
-void DriveCore::setChannelValue(int channel, const QString& text) {
-    m_channels[static_cast<std::size_t>(channel)] = text;
 }
 
 void DriveCore::setTransferBar(int maximum, int value) {

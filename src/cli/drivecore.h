@@ -14,7 +14,6 @@
 // told (status panels, channel values, alarm rows, direct-access boxes) and
 // says when the link is up and when a monitor round is complete.
 class DriveCore : public QObject,
-                  public StatusView,
                   public TransferView,
                   public AlarmView,
                   public DirectView,
@@ -50,18 +49,16 @@ public:
 
     // Which page the polling serves: 0 the monitor channels, 6 none.
     void setTab(int tab) { m_tab = tab; }
-    QString panelText(int panel) const { return m_panels.at(static_cast<std::size_t>(panel)); }
+    // The parameter version and the control mode, as last read.
+    QString version() const { return m_version; }
+    QString mode() const { return m_mode; }
     QString channelText(int channel) const {
         return m_channels.at(static_cast<std::size_t>(channel));
     }
     QString historyRow(int row) const { return m_history.at(static_cast<std::size_t>(row)); }
     bool historyShown() const { return m_historyShown; }
 
-    // StatusView
-    void setPanelText(int panel, const QString& text) override;
-    void setChannelValue(int channel, const QString& text) override;
-    void setChannelValueVisible(int, bool) override {}
-    void setSignal(int, const QString&, bool) override {}
+    // PageRefreshView
     int currentTab() const override { return m_tab; }
     // TransferView
     void showTransferDialog() override {}
@@ -106,7 +103,8 @@ private:
     SerialPort& m_port;
     QString m_failure;
     int m_tab = 6;
-    std::array<QString, 6> m_panels;
+    QString m_version;
+    QString m_mode;
     std::array<QString, 16> m_channels;
     std::array<QString, 10> m_history;
     std::array<QString, 5> m_directBoxes;

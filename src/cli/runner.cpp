@@ -359,15 +359,15 @@ void Runner::info() {
                  const QString alarm = AlarmText(code.toInt()).value_or(QString());
                  if (m_inv.json) {
                      writeOut(QJsonDocument(QJsonObject{{"link", "connected"},
-                                                        {"version", m_core->panelText(4)},
-                                                        {"mode", m_core->panelText(3)},
+                                                        {"version", m_core->version()},
+                                                        {"mode", m_core->mode()},
                                                         {"alarmCode", code.toInt()},
                                                         {"alarm", alarm}})
                                   .toJson());
                  } else {
                      print(tr("連線：已連線（%1）").arg(m_core->device()));
-                     print(tr("版本：%1").arg(m_core->panelText(4)));
-                     print(tr("模式：%1").arg(m_core->panelText(3)));
+                     print(tr("版本：%1").arg(m_core->version()));
+                     print(tr("模式：%1").arg(m_core->mode()));
                      print(tr("警報：%1 %2").arg(code, alarm));
                  }
                  finish(Exit::Ok);

@@ -11,8 +11,10 @@ Drive::Drive(SerialPort& port, Prompter& prompter, PortMap ports, DriveViews vie
     BuildRegisterTables(m_tables);
     m_refresh = std::make_unique<PageRefresh>(m_line, *m_engine, m_tables, views.refresh);
     m_selection = std::make_unique<ChannelSelection>(m_line, views.selection);
-    m_polling = std::make_unique<StatusPolling>(m_line, *m_engine, m_tables, *m_refresh,
-                                                *m_selection, views.status);
+    m_polling =
+        std::make_unique<StatusPolling>(m_line, *m_engine, m_tables, *m_refresh, *m_selection);
+    m_polling->setShownPage([&refresh = views.refresh] { return refresh.currentTab(); });
+    forwardPolling();
     m_alarms =
         std::make_unique<AlarmHistory>(m_line, *m_engine, m_tables, m_polling->Timer1, views.alarm);
     m_direct = std::make_unique<DirectAccess>(m_line, *m_engine, m_tables, prompter, views.direct);
@@ -38,6 +40,19 @@ void Drive::wirePortLoss() {
         m_session.addToFailureMessage(m_readAll->portLost());
         m_session.addToFailureMessage(m_writeAll->portLost());
     });
+}
+
+void Drive::forwardPolling() {
+    StatusPolling* polling = m_polling.get();
+    connect(polling, &StatusPolling::linkStateChanged, this, &Drive::linkStateChanged);
+    connect(polling, &StatusPolling::versionRead, this, &Drive::versionRead);
+    connect(polling, &StatusPolling::modeChanged, this, &Drive::modeChanged);
+    connect(polling, &StatusPolling::alarmChanged, this, &Drive::alarmChanged);
+    connect(polling, &StatusPolling::channelShown, this, &Drive::channelShown);
+    connect(polling, &StatusPolling::channelRead, this, &Drive::channelRead);
+    connect(polling, &StatusPolling::signalsRead, this, &Drive::signalsRead);
+    connect(polling, &StatusPolling::monitorRoundCompleted, this, &Drive::monitorRound);
+    connect(polling, &StatusPolling::linkLost, this, &Drive::linkLost);
 }
 
 void Drive::setFastTransfers(bool fast) {

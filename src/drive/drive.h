@@ -22,7 +22,6 @@ class SerialPort;
 
 // Where the sequences of a drive report what they learn.
 struct DriveViews {
-    StatusView& status;
     PageRefreshView& refresh;
     SelectionView& selection;
     AlarmView& alarm;
@@ -60,8 +59,23 @@ public:
     // Both transfers at the line's own pace, or one register per tick.
     void setFastTransfers(bool fast);
 
+signals:
+    // What the status polling learns of the drive (see StatusPolling).
+    void linkStateChanged(bool up);
+    void versionRead(const QString& version);
+    void modeChanged(const QString& mode);
+    void alarmChanged(int code, const QString& text);
+    void channelShown(int channel, bool shown);
+    void channelRead(int channel, const QString& caption);
+    void signalsRead(int entry, quint32 word);
+    // Every monitor channel has been read once more; `round` is what they show.
+    void monitorRound(const MonitorRound& round);
+    // The link has just gone down: what is shown of the drive is not current.
+    void linkLost();
+
 private:
     void wirePortLoss();
+    void forwardPolling();
 
     LineState m_line;
     RegisterTables m_tables;

@@ -19,8 +19,6 @@ constexpr int kSilentTicksCeiling = 32767;
 constexpr int kFirstVersionEntry = 121; // register 0xA8
 constexpr int kEndVersionEntry = 128;   // 0xA8..0xAE: fourteen characters
 
-enum Panel { AlarmPanel = 2, ModePanel = 3, VersionPanel = 4, LinkPanel = 5 };
-
 QString modeText(int mode) {
     switch (mode) {
     case 0:
@@ -49,9 +47,9 @@ const TabEntries kTabEntries[6] = {
 
 StatusPolling::StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables,
                              PageRefresh& refresh, const ChannelSelection& selection,
-                             StatusView& view, QObject* parent)
+                             QObject* parent)
     : QObject(parent), m_line(line), m_engine(engine), m_tables(tables), m_refresh(refresh),
-      m_selection(selection), m_view(view) {
+      m_selection(selection) {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(25);
@@ -60,6 +58,10 @@ StatusPolling::StatusPolling(LineState& line, LineEngine& engine, RegisterTables
     Timer5.setInterval(20);
     connect(&Timer1, &QTimer::timeout, this, &StatusPolling::Timer1_Timer);
     connect(&Timer5, &QTimer::timeout, this, &StatusPolling::Timer5_Timer);
+}
+
+QString StatusPolling::linkStateText(bool up) {
+    return up ? tr("連線中") : tr("未連線");
 }
 
 void StatusPolling::start() {
@@ -109,7 +111,7 @@ void StatusPolling::Timer1_Timer() {
 
 void StatusPolling::linkWatchdog() {
     if (m_engine.heard()) {
-        m_view.setPanelText(LinkPanel, tr("連線中"));
+        emit linkStateChanged(true);
         SilentTicks = 0;
         m_line.IsConnected = true;
         LinkWasUp = true;
@@ -138,7 +140,7 @@ void StatusPolling::countSilentTick(const QTimer& timer) {
     const int limit = linkLostTicks(timer);
     ++SilentTicks;
     if (SilentTicks >= limit) {
-        m_view.setPanelText(LinkPanel, tr("未連線"));
+        emit linkStateChanged(false);
         m_line.IsConnected = false;
     }
     if (SilentTicks == limit)
@@ -148,7 +150,7 @@ void StatusPolling::countSilentTick(const QTimer& timer) {
 }
 
 void StatusPolling::PortLost() {
-    m_view.setPanelText(LinkPanel, tr("未連線"));
+    emit linkStateChanged(false);
     m_line.IsConnected = false;
     emit linkLost();
 }
@@ -169,7 +171,7 @@ void StatusPolling::modeStep() {
     }
     const QString mode = modeText(int(HexToNumber(ReadReplyPayload(*reply))));
     if (!mode.isEmpty())
-        m_view.setPanelText(ModePanel, mode);
+        emit modeChanged(mode);
     m_line.ModePollPending = false;
     m_engine.request(alarmFrame());
 }
@@ -190,7 +192,7 @@ void StatusPolling::alarmStep() {
 
     // The monitor and I/O pages are refreshed after every idle cycle, a
     // parameter page until its first reply, the direct-access page never.
-    const int tab = m_view.currentTab();
+    const int tab = m_shownPage();
     if (monitorRoundInstead(tab)) {
         startMonitorRound();
         return;
@@ -207,7 +209,7 @@ void StatusPolling::alarmStep() {
 
 void StatusPolling::ShowAlarm(const QString& codeText) {
     if (const auto text = AlarmText(codeText.toInt()))
-        m_view.setPanelText(AlarmPanel, *text);
+        emit alarmChanged(codeText.toInt(), *text);
 }
 
 // While a recording runs, the cycles that would leave the line idle read the
@@ -241,13 +243,13 @@ void StatusPolling::monitorSection() {
     }
     // Every channel is polled; the selection only decides what is shown and kept.
     const bool selected = m_selection(channel + 1) == 1;
-    m_view.setChannelValueVisible(channel, selected);
+    emit channelShown(channel, selected);
     const auto slot = static_cast<std::size_t>(channel);
     if (!selected) {
         m_round.values[slot].clear();
     } else if (const ChannelReading reading = ReadChannel(channel, *reply); reading.decoded) {
         ReplyValue = reading.replyValue;
-        m_view.setChannelValue(channel, reading.caption);
+        emit channelRead(channel, reading.caption);
         m_round.values[slot] = reading.caption;
         ChannelValues[slot] = reading.value;
     }
@@ -270,8 +272,7 @@ void StatusPolling::signalSection() {
         return;
     }
     const auto word = quint32(HexToNumber(ReadReplyPayload(*reply)));
-    for (const SignalState& state : DecodeSignals(m_line.CurrentEntry, word))
-        m_view.setSignal(state.label, state.caption, state.on);
+    emit signalsRead(m_line.CurrentEntry, word);
     if (m_line.CurrentEntry == m_line.LastEntry) {
         m_line.SignalReadActive = false;
         finishSequence();
@@ -313,9 +314,9 @@ void StatusPolling::Timer5_Timer() {
     if (VersionIndex == kEndVersionEntry) {
         Timer5.stop();
         Timer1.start();
-        m_view.setPanelText(VersionPanel, ReplyValue);
+        emit versionRead(ReplyValue);
         if (!LinkWasUp)
-            setEntriesForTab(m_view.currentTab());
+            setEntriesForTab(m_shownPage());
         LinkWasUp = false;
     }
     // Nothing is sent now: the next tick asks for the next register.

@@ -2,6 +2,7 @@
 
 #include "channels.h"
 #include "linestate.h"
+#include "pagerefresh.h"
 #include "registertables.h"
 
 #include <QObject>
@@ -14,21 +15,6 @@ class ChannelSelection;
 class PageRefresh;
 class LineEngine;
 
-// What the status polling shows in the window.
-class StatusView {
-public:
-    virtual ~StatusView() = default;
-    // Status bar panels 1..5.
-    virtual void setPanelText(int panel, const QString& text) = 0;
-    // Label1(301 + channel).
-    virtual void setChannelValue(int channel, const QString& text) = 0;
-    virtual void setChannelValueVisible(int channel, bool visible) = 0;
-    // Label1(label) of the I/O page; red marks ON.
-    virtual void setSignal(int label, const QString& caption, bool red) = 0;
-    // SSTab1.Tab.
-    virtual int currentTab() const = 0;
-};
-
 // All routine traffic with the drive: the parameter version read on Timer5
 // and, once it is done, the polling tick on Timer1 (link watchdog, control
 // mode and alarm, and the read sequence of the page shown).
@@ -36,7 +22,13 @@ class StatusPolling : public QObject {
     Q_OBJECT
 public:
     StatusPolling(LineState& line, LineEngine& engine, RegisterTables& tables, PageRefresh& refresh,
-                  const ChannelSelection& selection, StatusView& view, QObject* parent = nullptr);
+                  const ChannelSelection& selection, QObject* parent = nullptr);
+
+    // Which page is shown (SSTab1.Tab): the polling reads that page's
+    // registers. Without one, no page is shown.
+    void setShownPage(std::function<int()> shownPage) { m_shownPage = std::move(shownPage); }
+    // What the link panel says for a link that is up or down.
+    static QString linkStateText(bool up);
 
     // Start-up: the version read runs first and then hands over to the polling.
     void start();
@@ -74,6 +66,20 @@ public:
     QString ReplyValue;
 
 signals:
+    // The watchdog's verdict, given on every tick that decides it.
+    void linkStateChanged(bool up);
+    // The parameter version text, read whole.
+    void versionRead(const QString& version);
+    // The control mode's text, after each mode read that names one.
+    void modeChanged(const QString& mode);
+    // The current alarm, after each alarm read whose code has a text.
+    void alarmChanged(int code, const QString& text);
+    // One monitor channel has been read: whether it is selected and so shown,
+    // and, when it is and its reply decodes, its caption.
+    void channelShown(int channel, bool shown);
+    void channelRead(int channel, const QString& caption);
+    // A signal word (MonitorTable entry 63 inputs, 64 outputs) has been read.
+    void signalsRead(int entry, quint32 word);
     // Channel 13's reply of a monitor round has been taken and the line
     // handed back to the idle cycle; `round` is what the page shows now.
     void monitorRoundCompleted(const MonitorRound& round);
@@ -103,7 +109,7 @@ private:
     RegisterTables& m_tables;
     PageRefresh& m_refresh;
     const ChannelSelection& m_selection;
-    StatusView& m_view;
+    std::function<int()> m_shownPage = [] { return int(Tab::Direct); };
     std::function<void()> m_pageSection;
     std::function<void()> m_directSection;
     // The round being read; a channel keeps its text from the last round

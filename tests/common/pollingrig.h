@@ -10,6 +10,7 @@
 #include "channelselection.h"
 #include "directaccess.h"
 #include "fakeline.h"
+#include "iosignals.h"
 #include "pagerefresh.h"
 #include "parametereditor.h"
 #include "serialsession.h"
@@ -20,17 +21,36 @@
 #include <array>
 #include <functional>
 
-struct PollingRig : FakeLine,
-                    StatusView,
-                    PageRefreshView,
-                    SelectionView,
-                    AlarmView,
-                    ParameterView,
-                    DirectView {
+struct PollingRig : FakeLine, PageRefreshView, SelectionView, AlarmView, ParameterView, DirectView {
     PollingRig() {
         selection.Option1_GotFocus(0);
         polling.setPageSection([this] { refresh.PageReplyStep(); });
         polling.setDirectSection([this] { direct.DirectReplyStep(); });
+        recordStatus();
+    }
+    virtual ~PollingRig() = default;
+
+    // What the polling reports lands where the window would show it.
+    void recordStatus() {
+        polling.setShownPage([this] { return tab; });
+        QObject::connect(&polling, &StatusPolling::linkStateChanged,
+                         [this](bool up) { setPanelText(5, StatusPolling::linkStateText(up)); });
+        QObject::connect(&polling, &StatusPolling::alarmChanged,
+                         [this](int, const QString& text) { setPanelText(2, text); });
+        QObject::connect(&polling, &StatusPolling::modeChanged,
+                         [this](const QString& text) { setPanelText(3, text); });
+        QObject::connect(&polling, &StatusPolling::versionRead,
+                         [this](const QString& text) { setPanelText(4, text); });
+        QObject::connect(&polling, &StatusPolling::channelShown, [this](int channel, bool shown) {
+            setChannelValueVisible(channel, shown);
+        });
+        QObject::connect(
+            &polling, &StatusPolling::channelRead,
+            [this](int channel, const QString& text) { setChannelValue(channel, text); });
+        QObject::connect(&polling, &StatusPolling::signalsRead, [this](int entry, quint32 word) {
+            for (const SignalState& state : DecodeSignals(entry, word))
+                setSignal(state.label, state.caption, state.on);
+        });
     }
 
     void answer() { drive.answer(port, clock.nowUs()); }
@@ -74,13 +94,13 @@ struct PollingRig : FakeLine,
         return polling.Timer1.isActive();
     }
 
-    // StatusView
-    void setPanelText(int panel, const QString& text) override { panels[panel] = text; }
-    void setChannelValue(int channel, const QString& text) override { values[channel] = text; }
-    void setChannelValueVisible(int channel, bool visible) override {
+    // The status the polling reports, as the window would show it.
+    virtual void setPanelText(int panel, const QString& text) { panels[panel] = text; }
+    virtual void setChannelValue(int channel, const QString& text) { values[channel] = text; }
+    void setChannelValueVisible(int channel, bool visible) {
         valueVisible[static_cast<std::size_t>(channel + 1)] = visible;
     }
-    void setSignal(int label, const QString& caption, bool red) override {
+    virtual void setSignal(int label, const QString& caption, bool red) {
         signalCaptions[label] = caption;
         signalRed[label] = red;
     }
@@ -147,7 +167,7 @@ struct PollingRig : FakeLine,
 
     PageRefresh refresh{line, engine, tables, *this};
     ChannelSelection selection{line, *this};
-    StatusPolling polling{line, engine, tables, refresh, selection, *this};
+    StatusPolling polling{line, engine, tables, refresh, selection};
     AlarmHistory alarms{line, engine, tables, polling.Timer1, *this};
     ParameterEditor editor{line, engine, tables, refresh, prompter, *this};
     DirectAccess direct{line, engine, tables, prompter, *this};

@@ -11,19 +11,7 @@
 namespace {
 
 // Views that show nothing: these tests look at the line and the drive itself.
-struct QuietViews : StatusView,
-                    PageRefreshView,
-                    SelectionView,
-                    AlarmView,
-                    DirectView,
-                    TransferView {
-    void setPanelText(int panel, const QString& text) override {
-        if (panel == 5)
-            linkPanel = text;
-    }
-    void setChannelValue(int, const QString&) override {}
-    void setChannelValueVisible(int, bool) override {}
-    void setSignal(int, const QString&, bool) override {}
+struct QuietViews : PageRefreshView, SelectionView, AlarmView, DirectView, TransferView {
     int currentTab() const override { return 6; }
     void uncheckAllChannels() override {}
     void bringChartToFront() override {}
@@ -50,8 +38,6 @@ struct QuietViews : StatusView,
     void setTransferLabel(const QString&) override {}
     void setTransferBar(int, int) override {}
     void setTransferList(const QString&) override {}
-
-    QString linkPanel;
 };
 
 struct Rig {
@@ -59,6 +45,7 @@ struct Rig {
         drive.session().COM1_Click();
         drive.line().IsConnected = true;
         drive.polling().Timer1.start();
+        QObject::connect(&drive, &Drive::linkStateChanged, [this](bool up) { linkUp = up; });
     }
     void answer() { answering.answer(port, clock.nowUs()); }
 
@@ -66,8 +53,8 @@ struct Rig {
     FakePrompter prompter;
     ManualClock clock;
     QuietViews views;
-    Drive drive{port, prompter, PortMap{}, DriveViews{views, views, views, views, views, views},
-                &clock};
+    Drive drive{port, prompter, PortMap{}, DriveViews{views, views, views, views, views}, &clock};
+    std::optional<bool> linkUp;
     AnsweringDrive answering;
 };
 
@@ -76,9 +63,45 @@ struct Rig {
 class DriveTest : public QObject {
     Q_OBJECT
 private slots:
+    void theDriveReportsWhatThePollingLearns();
     void aFailedPortEndsTheTransferAndSaysHowFarItCame_data();
     void aFailedPortEndsTheTransferAndSaysHowFarItCame();
 };
+
+// The faces learn the drive's state from its signals alone: link, version,
+// then the idle cycle's alarm and control mode, each as the drive reported it.
+void DriveTest::theDriveReportsWhatThePollingLearns() {
+    Rig rig;
+    rig.drive.line().IsConnected = false;
+    rig.answering.model.setWord(0x30, 0x0002); // torque control
+    rig.answering.model.setWord(0x10, 0x0003);
+    QStringList reports;
+    QObject::connect(&rig.drive, &Drive::versionRead,
+                     [&](const QString& text) { reports << QStringLiteral("version ") + text; });
+    QObject::connect(&rig.drive, &Drive::modeChanged,
+                     [&](const QString& text) { reports << QStringLiteral("mode ") + text; });
+    QObject::connect(&rig.drive, &Drive::alarmChanged, [&](int code, const QString& text) {
+        reports << QStringLiteral("alarm %1 %2").arg(code).arg(text);
+    });
+    rig.drive.polling().start();
+    for (int tick = 0; tick < 40 && !rig.drive.polling().Timer1.isActive(); ++tick) {
+        rig.clock.advanceMs(20);
+        rig.answer();
+        rig.drive.polling().Timer5_Timer();
+    }
+    QVERIFY(rig.drive.polling().Timer1.isActive());
+    for (int tick = 0; tick < 4; ++tick) {
+        rig.clock.advanceMs(25);
+        rig.answer();
+        rig.drive.polling().Timer1_Timer();
+    }
+    QCOMPARE(rig.linkUp, std::optional<bool>(true));
+    QVERIFY2(reports.size() >= 3, qPrintable(reports.join(QLatin1Char('|'))));
+    QCOMPARE(reports.mid(0, 3),
+             (QStringList{QStringLiteral("version ") + rig.answering.model.versionText(),
+                          QStringLiteral("alarm 3 ") + AlarmText(3).value_or(QString()),
+                          QStringLiteral("mode 扭力模式")}));
+}
 
 void DriveTest::aFailedPortEndsTheTransferAndSaysHowFarItCame_data() {
     QTest::addColumn<bool>("reading");
@@ -118,7 +141,7 @@ void DriveTest::aFailedPortEndsTheTransferAndSaysHowFarItCame() {
     rig.port.raise(SerialPort::Failure::Unplugged);
     QVERIFY(!transfer->running());
     QVERIFY(!rig.drive.line().IsConnected);
-    QCOMPARE(rig.views.linkPanel, QStringLiteral("未連線"));
+    QCOMPARE(rig.linkUp, std::optional<bool>(false));
     QCOMPARE(rig.prompter.messages.size(), 1);
     QVERIFY2(rig.prompter.messages.first().text.endsWith(QStringLiteral("\n\n") + paragraph),
              qPrintable(
