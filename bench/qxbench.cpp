@@ -3,7 +3,7 @@
 // and reports what it cost:
 //
 //   qxbench (--com1 DEVICE | --simulate) [--seconds N] [--warm-up N] [--charts] [--traffic]
-//           [--record FILE] [--memory]
+//           [--record FILE] [--memory] [--read-all FILE]
 //
 // --simulate puts the simulated drive behind COM1 inside the program, as
 // qxcomm --simulate does.
@@ -21,6 +21,12 @@
 //   rss_kb start=<kB> minute1=<kB> ... end=<kB>
 // The exit status is 1 when the drive did not answer (the figures would be
 // meaningless).
+//
+// --read-all FILE instead waits for the link, chooses 從QX讀取 as the user
+// would, saves the parameter file as FILE and prints one line:
+//   read_all_s=<seconds from the click to the end> complete=<0|1>
+// with any message the window showed on standard error; exit status 0 only
+// when the transfer completed and the file was saved.
 
 #include "mainwindow.h"
 #include "ptyendpoint.h"
@@ -37,6 +43,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -58,6 +65,23 @@ struct Settings {
     bool simulate = false;
     bool memory = false;
     QString recordPath;
+    QString readAllPath;
+};
+
+// Stands in for the user during a timed read-all: saves under the given
+// name, answers Yes, and passes every message on to standard error.
+class ScriptedPrompter : public Prompter {
+public:
+    explicit ScriptedPrompter(QString path) : m_path(std::move(path)) {}
+    void message(const QString& title, const QString& text, Icon) override {
+        std::fprintf(stderr, "qxbench: %s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    bool confirm(const QString&, const QString&, Icon) override { return true; }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return m_path; }
+
+private:
+    QString m_path;
 };
 
 Settings parse(const QApplication& app) {
@@ -81,7 +105,10 @@ Settings parse(const QApplication& app) {
                                       QStringLiteral("Put a simulated drive behind COM1."));
     const QCommandLineOption memory(QStringLiteral("memory"),
                                     QStringLiteral("Report resident memory every minute."));
-    parser.addOptions({com1, seconds, warmUp, charts, traffic, record, simulate, memory});
+    const QCommandLineOption readAll(QStringLiteral("read-all"),
+                                     QStringLiteral("Time one read-all saved to FILE."),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({com1, seconds, warmUp, charts, traffic, record, simulate, memory, readAll});
     parser.process(app);
     Settings settings;
     settings.device = parser.value(com1);
@@ -94,6 +121,7 @@ Settings parse(const QApplication& app) {
     settings.simulate = parser.isSet(simulate);
     settings.memory = parser.isSet(memory);
     settings.recordPath = parser.value(record);
+    settings.readAllPath = parser.value(readAll);
     return settings;
 }
 
@@ -196,6 +224,30 @@ void showMonitorPageWithEveryChannel(MainWindow& window) {
     window.findChild<QAbstractButton*>(QStringLiteral("Option1(0)"))->click();
 }
 
+// Waits for the link, then runs 從QX讀取 once and reports how long it took.
+int timeReadAll(QApplication& app, MainWindow& window, const QString& path) {
+    QElapsedTimer wall;
+    bool complete = false;
+    QObject::connect(&window.readAll(), &Transfer::finished, &app, [&](bool done) {
+        complete = done;
+        // The file is saved right after the transfer reports its end.
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    });
+    QTimer linkUp;
+    QObject::connect(&linkUp, &QTimer::timeout, &app, [&] {
+        if (!window.line().IsConnected || !window.polling().Timer1.isActive())
+            return;
+        linkUp.stop();
+        wall.start();
+        window.Read_Click();
+    });
+    linkUp.start(50);
+    app.exec();
+    const bool saved = QFileInfo::exists(path);
+    std::printf("read_all_s=%.1f complete=%d\n", double(wall.elapsed()) / 1000.0, complete ? 1 : 0);
+    return complete && saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -218,12 +270,17 @@ int main(int argc, char** argv) {
         ports.com1 = drive->slavePath();
     }
     QtSerialPort port;
-    QtPrompter prompter;
+    QtPrompter qtPrompter;
+    ScriptedPrompter scripted(settings.readAllPath);
+    Prompter& prompter = settings.readAllPath.isEmpty() ? static_cast<Prompter&>(qtPrompter)
+                                                        : static_cast<Prompter&>(scripted);
     MainWindow window(port, prompter, ports, QString());
-    prompter.setParentWidget(&window);
+    qtPrompter.setParentWidget(&window);
     window.show();
     window.Form_Load();
     showMonitorPageWithEveryChannel(window);
+    if (!settings.readAllPath.isEmpty())
+        return timeReadAll(app, window, settings.readAllPath);
     if (settings.charts)
         openChartsAtFastest(window);
     if (settings.traffic)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# qxctl read-all against qxsim playing a drive busy with one request after
+# qxctl read-all, and the window's 從QX讀取 (through qxbench), against qxsim
+# playing a drive busy with one request after
 # another (it answers every request it reads, repeats too, each reply starting
 # the delay after the previous one has gone out), at several delays and
 # behind an echoing adapter. For each: wall time, exit code, and how many of
@@ -36,14 +37,19 @@ stop_sim() {
   sim_pid=
 }
 
-# Reads all registers into $2 from a qxsim with latency text $1; sets
-# seconds and code.
+# Reads all registers into $2 from a qxsim with latency text $1, with qxctl
+# or (when $3 is "window") with the window's read-all; sets seconds and code.
 read_all() {
   start_sim "$1"
   local start end
   start=$(date +%s%N)
   code=0
-  timeout 600 "$bin/qxctl" -q --timeout 10 --port "$port" read-all "$2" > /dev/null 2>&1 || code=$?
+  if [ "${3:-}" = window ]; then
+    QT_QPA_PLATFORM=offscreen timeout 600 "$bin/qxbench" --com1 "$port" --read-all "$2" \
+      > /dev/null 2>&1 || code=$?
+  else
+    timeout 600 "$bin/qxctl" -q --timeout 10 --port "$port" read-all "$2" > /dev/null 2>&1 || code=$?
+  fi
   end=$(date +%s%N)
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
   stop_sim
@@ -58,16 +64,19 @@ wrong() {
 read_all "delay=0" "$work/drive.HDT"
 [ "$code" -eq 0 ] || { echo "the reference read-all failed ($code)" >&2; exit 1; }
 
-echo "| drive | adapter | seconds | exit code | wrong registers |"
-echo "|---|---|---|---|---|"
+echo "| drive | adapter | program | seconds | exit code | wrong registers |"
+echo "|---|---|---|---|---|---|"
 cases=()
 for d in "${delays[@]}"; do cases+=("$d:0"); done
 cases+=("0:1" "200:1")
 for c in "${cases[@]}"; do
   d=${c%%:*}
   echo=${c##*:}
-  rm -f "$work/out.HDT"
-  read_all "delay=$d,busy=1,echo=$echo" "$work/out.HDT"
-  printf '| busy, %s ms | %s | %s | %s | %s |\n' "$d" "$([ "$echo" = 1 ] && echo echoes || echo plain)" \
-    "$seconds" "$code" "$(wrong "$work/out.HDT")"
+  for program in qxctl window; do
+    rm -f "$work/out.HDT"
+    read_all "delay=$d,busy=1,echo=$echo" "$work/out.HDT" "$program"
+    printf '| busy, %s ms | %s | %s | %s | %s | %s |\n' "$d" \
+      "$([ "$echo" = 1 ] && echo echoes || echo plain)" "$program" "$seconds" "$code" \
+      "$(wrong "$work/out.HDT")"
+  done
 done

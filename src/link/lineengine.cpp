@@ -430,15 +430,15 @@ qint64 LineEngine::drainEnd() const {
 
 // An owed send is given up once its window and the drain gap have passed
 // and the line has been quiet; but while its frame is being repeated (the
-// same answer would do), the earlier sends stay owed for a second window, so
-// that a drive slower than the window learnt so far still has its reply
-// recognised as the late answer it is; before the drive has answered at all,
-// as long as any reply could take.
+// same answer would do), the earlier sends stay owed as long as any reply
+// could take, so that a drive slower than the window learnt so far (or a
+// prompt drive that stalls for a moment and then answers every send) still
+// has its replies counted for what they are, and none is left over to be
+// taken for the next frame's.
 qint64 LineEngine::releaseAt(const Owed& owed, bool forAnotherFrame) const {
     qint64 horizon = replyWindowUs() + drainGapUs();
     if (!forAnotherFrame)
-        horizon = longestLatencyUs() < 0 ? qMax(timings.maxReplyWindowUs, horizon)
-                                         : horizon + replyWindowUs();
+        horizon = qMax(timings.maxReplyWindowUs, horizon + replyWindowUs());
     return qMax(qMax(owed.sentAtUs, m_lastReplyEndUs) + horizon, m_lastByteUs + drainGapUs());
 }
 

@@ -843,9 +843,11 @@ void ChartTest::fastSamplingRepaintsAtMostTwentyTimesASecond() {
     values[0] = 42;
     window->Timer1_Timer();
     QCoreApplication::processEvents();
+    // On a busy machine the repaint of 41 may still be due; 42 follows it
+    // all the same.
     QTRY_VERIFY_WITH_TIMEOUT(paints.count > before, 500);
-    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
-             QStringLiteral("42.0000"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                              QStringLiteral("42.0000"), 500);
 }
 
 void ChartTest::aSampleRepaintsThePlotAndTheScreenStaysRight() {

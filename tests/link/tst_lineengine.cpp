@@ -135,6 +135,18 @@ void LineEngineTest::slowDrivesAndEchoes_data() {
                        "at 368",     "wait R531EB",  "at 370",
                        "ask R531EB", "feed %2222xx", "take R531EB %2222xx"}
         << "requests=3 replies=2 resends=1 echoes=0 unusable=0 late=1 timeouts=1" << 100;
+    // A drive known to be prompt stalls: three sends of one frame go out
+    // before the first reply comes, and then all three are answered. Every
+    // send stays owed while its frame is repeated, however long the stall, so
+    // the third reply is never taken for the next frame's.
+    QTest::newRow("stall past two windows, every send answered")
+        << QStringList{"ask R530EA",   "at 8",          "feed %0000xx", "take R530EA %0000xx",
+                       "at 20",        "ask R531EB",    "at 140",       "ask R531EB",
+                       "at 260",       "ask R531EB",    "at 270",       "feed %1111xx",
+                       "at 275",       "feed %1111xx",  "take R531EB %1111xx",
+                       "at 280",       "wait R532EC",   "at 285",       "feed %1111xx",
+                       "at 290",       "ask R532EC",    "feed %2222xx", "take R532EC %2222xx"}
+        << "requests=5 replies=3 resends=2 echoes=0 unusable=0 late=2 timeouts=2" << 395;
     QTest::newRow("late reply in the drain is not taken")
         << QStringList{"ask R530EA",  "at 110", "feed %1111xx", "take R530EA -",
                        "wait R531EB", "at 130", "wait R530EA",  "at 138",
