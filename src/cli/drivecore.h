@@ -35,6 +35,7 @@ public:
     QString device() const { return m_device; }
     void closePort() { m_drive.session().closePort(); }
 
+    Drive& drive() { return m_drive; }
     LineState& line() { return m_drive.line(); }
     RegisterTables& tables() { return m_drive.tables(); }
     SerialSession& session() { return m_drive.session(); }

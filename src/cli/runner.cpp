@@ -171,6 +171,20 @@ void Runner::when(std::function<bool()> condition, std::function<void()> then) {
     look->start();
 }
 
+// After the tick that completed the read has returned, as a typed command
+// would come between ticks.
+void Runner::whenRegisterRead(std::function<void(quint32 value)> then) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        &m_core->drive(), &Drive::registerRead, this,
+        [this, connection, then](int, quint32 value) {
+            disconnect(*connection);
+            if (!m_finished)
+                then(value);
+        },
+        Qt::QueuedConnection);
+}
+
 // The same trace file as the window's --trace: one line per frame sent and
 // piece received, with a millisecond time stamp and the direction.
 bool Runner::startTrace() {
@@ -516,35 +530,29 @@ void Runner::get() {
                 return;
             }
             const int address = addresses.at(index);
-            m_core->setDirectText(2, hex(address, 2));
-            m_core->setDirectText(3, QString());
-            m_core->direct().AddressEnter();
-            when(
-                [this] {
-                    return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
-                },
-                [this, address, index, results, next] {
-                    // The pairs are always read whole; without --long only the
-                    // first register's word is shown.
-                    qint64 value = qint64(HexToNumber(m_core->directText(3)));
-                    const bool wide =
-                        m_inv.longRead && AddressClassOf(address) == AddressClass::LongReadable;
-                    if (!wide)
-                        value &= 0xFFFF;
-                    const qint64 signedValue = wide ? qint64(SignedLong(double(value)))
-                                                    : qint64(SignedWord(double(value)));
-                    const QString name = registerName(m_core->tables(), address);
-                    if (m_inv.json)
-                        results->append(QJsonObject{{"address", hex(address, 2)},
-                                                    {"name", name},
-                                                    {"hex", hex(value, wide ? 8 : 4)},
-                                                    {"decimal", signedValue}});
-                    else
-                        print(QStringLiteral("%1\t%2\t%3\t%4")
-                                  .arg(hex(address, 2), name, hex(value, wide ? 8 : 4))
-                                  .arg(signedValue));
-                    (*next)(index + 1);
-                });
+            m_core->direct().ReadAddress(address);
+            whenRegisterRead([this, address, index, results, next](quint32 word) {
+                // The pairs are always read whole; without --long only the
+                // first register's word is shown.
+                qint64 value = qint64(word);
+                const bool wide =
+                    m_inv.longRead && AddressClassOf(address) == AddressClass::LongReadable;
+                if (!wide)
+                    value &= 0xFFFF;
+                const qint64 signedValue =
+                    wide ? qint64(SignedLong(double(value))) : qint64(SignedWord(double(value)));
+                const QString name = registerName(m_core->tables(), address);
+                if (m_inv.json)
+                    results->append(QJsonObject{{"address", hex(address, 2)},
+                                                {"name", name},
+                                                {"hex", hex(value, wide ? 8 : 4)},
+                                                {"decimal", signedValue}});
+                else
+                    print(QStringLiteral("%1\t%2\t%3\t%4")
+                              .arg(hex(address, 2), name, hex(value, wide ? 8 : 4))
+                              .arg(signedValue));
+                (*next)(index + 1);
+            });
         };
         (*first)(0);
     });
@@ -607,9 +615,7 @@ void Runner::set() {
             }
             const Assignment a = assignments.at(index);
             DirectAccess& direct = m_core->direct();
-            m_core->setDirectText(2, hex(a.address, 2));
-            m_core->setDirectText(3, hex(a.word, 4));
-            direct.HexEnter();
+            direct.WriteAddress(a.address, a.word);
             if (AddressClassOf(a.address) == AddressClass::WriteOnly) {
                 say(tr("%1 已寫入（唯寫位址，不讀回）").arg(hex(a.address, 2)));
                 written(a.address, a.word, QJsonValue::Null);
@@ -617,26 +623,20 @@ void Runner::set() {
                      [next, index] { (*next)(index + 1); });
                 return;
             }
-            m_core->setDirectText(3, QString());
-            direct.AddressEnter();
-            when(
-                [this] {
-                    return !m_core->line().DirectReadPending && !m_core->directText(3).isEmpty();
-                },
-                [this, a, index, next, written] {
-                    const int back = int(qint64(HexToNumber(m_core->directText(3))) & 0xFFFF);
-                    if (back != a.word) {
-                        finish(Exit::VerifyFailed,
-                               tr("暫存器 %1（%2）讀回 %3，不是 %4")
-                                   .arg(hex(a.address, 2),
-                                        registerName(m_core->tables(), a.address), hex(back, 4),
-                                        hex(a.word, 4)));
-                        return;
-                    }
-                    say(QStringLiteral("%1 = %2").arg(hex(a.address, 2), hex(a.word, 4)));
-                    written(a.address, a.word, hex(back, 4));
-                    (*next)(index + 1);
-                });
+            direct.ReadAddress(a.address);
+            whenRegisterRead([this, a, index, next, written](quint32 value) {
+                const int back = int(value & 0xFFFF);
+                if (back != a.word) {
+                    finish(Exit::VerifyFailed,
+                           tr("暫存器 %1（%2）讀回 %3，不是 %4")
+                               .arg(hex(a.address, 2), registerName(m_core->tables(), a.address),
+                                    hex(back, 4), hex(a.word, 4)));
+                    return;
+                }
+                say(QStringLiteral("%1 = %2").arg(hex(a.address, 2), hex(a.word, 4)));
+                written(a.address, a.word, hex(back, 4));
+                (*next)(index + 1);
+            });
         };
         (*first)(0);
     });

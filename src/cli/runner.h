@@ -40,6 +40,8 @@ private:
     // A file that cannot be written is refused before the drive is opened.
     bool checkTarget(const QString& path);
     void whenLinkUp(std::function<void()> then);
+    // Calls `then` with the value of the next direct read, once it is done.
+    void whenRegisterRead(std::function<void(quint32 value)> then);
     void when(std::function<bool()> condition, std::function<void()> then);
     void finish(int code, const QString& message = {});
     void say(const QString& text);

@@ -20,6 +20,8 @@ Drive::Drive(SerialPort& port, Prompter& prompter, PortMap ports, DriveViews vie
     m_direct = std::make_unique<DirectAccess>(m_line, *m_engine, m_tables, prompter, views.direct);
     m_polling->setPageSection([this] { m_refresh->PageReplyStep(); });
     m_polling->setDirectSection([this] { m_direct->DirectReplyStep(); });
+    m_direct->setReadReport(
+        [this](int address, quint32 value) { emit registerRead(address, value); });
     m_readAll = std::make_unique<ReadAll>(m_line, *m_engine, m_tables, m_polling->Timer1, prompter,
                                           views.transfer);
     m_writeAll = std::make_unique<WriteAll>(m_line, *m_engine, m_tables, m_polling->Timer1,

@@ -72,6 +72,9 @@ signals:
     void monitorRound(const MonitorRound& round);
     // The link has just gone down: what is shown of the drive is not current.
     void linkLost();
+    // A direct read is complete: the register's value as shown (a word, or
+    // two for a 32-bit pair).
+    void registerRead(int address, quint32 value);
 
 private:
     void wirePortLoss();

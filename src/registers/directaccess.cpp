@@ -220,24 +220,39 @@ void DirectAccess::DirectReplyStep() {
         return;
     }
     const QString& buffer = *reply;
+    const int readAddress = address();
+    std::optional<quint32> shown;
     if (buffer.size() == 7) {
-        if (isShown(AddressClassOf(address()))) {
+        if (isShown(AddressClassOf(readAddress))) {
             const QString digits = ReadReplyPayload(buffer);
             m_view.setDirectText(HexBox, digits);
             m_view.setDirectText(DecimalBox,
                                  QString::number(qint64(SignedWord(HexToNumber(digits)))));
+            shown = quint32(HexToNumber(digits));
         }
-        completeRead();
-        return;
-    }
-    // Also completes when the address was changed meanwhile, so the read
-    // never stays pending.
-    if (AddressClassOf(address()) == AddressClass::LongReadable) {
+    } else if (AddressClassOf(readAddress) == AddressClass::LongReadable) {
+        // Also completes when the address was changed meanwhile, so the read
+        // never stays pending.
         const QString digits = LongReplyPayload(buffer);
         m_view.setDirectText(HexBox, digits);
         m_view.setDirectText(DecimalBox, QString::number(qint64(SignedLong(HexToNumber(digits)))));
+        shown = quint32(HexToNumber(digits));
     }
     completeRead();
+    if (shown && m_readReport)
+        m_readReport(readAddress, *shown);
+}
+
+void DirectAccess::ReadAddress(int address) {
+    m_view.setDirectText(AddressBox, hex(address, 2));
+    m_view.setDirectText(HexBox, QString());
+    AddressEnter();
+}
+
+void DirectAccess::WriteAddress(int address, int word) {
+    m_view.setDirectText(AddressBox, hex(address, 2));
+    m_view.setDirectText(HexBox, hex(word, 4));
+    HexEnter();
 }
 
 void DirectAccess::completeRead() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "linestate.h"
 #include "registertables.h"
 
@@ -52,6 +54,15 @@ public:
     // The polling tick's section while a direct read is pending.
     void DirectReplyStep();
 
+    // The same commands for a caller that has the address and the word
+    // rather than boxes: they go through the boxes as typed ones would.
+    void ReadAddress(int address);
+    void WriteAddress(int address, int word);
+    // Told of every value a direct read shows, once the read is complete.
+    void setReadReport(std::function<void(int address, quint32 value)> report) {
+        m_readReport = std::move(report);
+    }
+
     QString LastFrame;
 
 private:
@@ -71,6 +82,7 @@ private:
     const RegisterTables& m_tables;
     Prompter& m_prompter;
     DirectView& m_view;
+    std::function<void(int, quint32)> m_readReport;
 };
 
 // The direct-access help text.

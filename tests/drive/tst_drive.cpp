@@ -4,6 +4,7 @@
 #include "fakeserialport.h"
 #include "manualclock.h"
 
+#include <QMap>
 #include <QTest>
 
 #include <memory>
@@ -29,8 +30,9 @@ struct QuietViews : PageRefreshView, SelectionView, AlarmView, DirectView, Trans
     void showAlarmWindow() override {}
     void setHistoryRow(int, const QString&) override {}
     void sequenceStateChanged() override {}
-    QString directText(int) const override { return {}; }
-    void setDirectText(int, const QString&) override {}
+    // The direct-access boxes still carry the address the read is for.
+    QString directText(int box) const override { return directBoxes.value(box); }
+    void setDirectText(int box, const QString& text) override { directBoxes[box] = text; }
     void setValueBoxesEnabled(bool) override {}
     void setDirectRed(int, bool) override {}
     void showTransferDialog() override {}
@@ -38,6 +40,8 @@ struct QuietViews : PageRefreshView, SelectionView, AlarmView, DirectView, Trans
     void setTransferLabel(const QString&) override {}
     void setTransferBar(int, int) override {}
     void setTransferList(const QString&) override {}
+
+    QMap<int, QString> directBoxes;
 };
 
 struct Rig {
@@ -63,6 +67,8 @@ struct Rig {
 class DriveTest : public QObject {
     Q_OBJECT
 private slots:
+    void aDirectReadReportsTheRegistersValue_data();
+    void aDirectReadReportsTheRegistersValue();
     void theDriveReportsWhatThePollingLearns();
     void aFailedPortEndsTheTransferAndSaysHowFarItCame_data();
     void aFailedPortEndsTheTransferAndSaysHowFarItCame();
@@ -101,6 +107,39 @@ void DriveTest::theDriveReportsWhatThePollingLearns() {
              (QStringList{QStringLiteral("version ") + rig.answering.model.versionText(),
                           QStringLiteral("alarm 3 ") + AlarmText(3).value_or(QString()),
                           QStringLiteral("mode 扭力模式")}));
+}
+
+void DriveTest::aDirectReadReportsTheRegistersValue_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<quint32>("value");
+    QTest::newRow("parameter word") << 0x48 << "R548F3" << quint32(0x05DC);
+    QTest::newRow("32-bit pair") << 0x06 << "L506E7" << quint32(0x00012345);
+}
+
+// A read by address sends the read frame and reports the value once the
+// polling tick has taken the reply.
+void DriveTest::aDirectReadReportsTheRegistersValue() {
+    QFETCH(int, address);
+    QFETCH(QString, frame);
+    QFETCH(quint32, value);
+    Rig rig;
+    rig.answering.model.setWord(address, quint16(value & 0xFFFF));
+    if (value > 0xFFFF) // the pair's second register holds the high word
+        rig.answering.model.setWord(address + 1, quint16(value >> 16));
+    QList<std::pair<int, quint32>> reads;
+    QObject::connect(&rig.drive, &Drive::registerRead, [&](int at, quint32 word) {
+        reads.append({at, word});
+    });
+    rig.drive.direct().ReadAddress(address);
+    QCOMPARE(QString::fromLatin1(rig.port.written.last()), frame);
+    for (int tick = 0; tick < 3 && reads.isEmpty(); ++tick) {
+        rig.clock.advanceMs(25);
+        rig.answer();
+        rig.drive.polling().Timer1_Timer();
+    }
+    QCOMPARE(reads, (QList<std::pair<int, quint32>>{{address, value}}));
+    QVERIFY(!rig.drive.line().DirectReadPending);
 }
 
 void DriveTest::aFailedPortEndsTheTransferAndSaysHowFarItCame_data() {
