@@ -7,6 +7,7 @@ DriveCore::DriveCore(SerialPort& port, const QString& device, QObject* parent)
       m_drive(port, m_prompter, PortMap{device, device},
               DriveViews{*this, *this, *this, *this, *this}) {
     connect(&m_drive, &Drive::monitorRound, this, &DriveCore::monitorRound);
+    connect(&m_drive, &Drive::transferProgress, this, &DriveCore::transferProgress);
     connect(&m_drive, &Drive::versionRead, this, [this](const QString& text) { m_version = text; });
     connect(&m_drive, &Drive::modeChanged, this, [this](const QString& text) { m_mode = text; });
     connect(&m_drive, &Drive::channelRead, this, [this](int channel, const QString& caption) {
@@ -34,11 +35,6 @@ bool DriveCore::linkUp() const {
 bool DriveCore::statusKnown() const {
     return linkUp() && !m_mode.isEmpty() &&
            !m_drive.tables().MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
-}
-
-void DriveCore::setTransferBar(int maximum, int value) {
-    if (maximum > 0)
-        emit transferProgress(value * 128 / maximum);
 }
 
 void DriveCore::setHistoryRow(int row, const QString& text) {

@@ -65,7 +65,7 @@ public:
     void showTransferDialog() override {}
     void hideTransferDialog() override {}
     void setTransferLabel(const QString&) override {}
-    void setTransferBar(int maximum, int value) override;
+    void setTransferBar(int, int) override {}
     void setTransferList(const QString&) override {}
     void hideProgress() override {}
     void sequenceStateChanged() override {}

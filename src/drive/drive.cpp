@@ -28,6 +28,9 @@ Drive::Drive(SerialPort& port, Prompter& prompter, PortMap ports, DriveViews vie
                                             prompter, views.transfer);
     m_readAll->Timer3().setObjectName(QStringLiteral("Timer3"));
     m_writeAll->Timer2().setObjectName(QStringLiteral("Timer2"));
+    for (Transfer* transfer :
+         {static_cast<Transfer*>(m_readAll.get()), static_cast<Transfer*>(m_writeAll.get())})
+        connect(transfer, &Transfer::progress, this, &Drive::transferProgress);
     wirePortLoss();
 }
 

@@ -42,6 +42,13 @@ Transfer::Transfer(LineState& line, LineEngine& engine, RegisterTables& tables,
     });
 }
 
+// The dialog's bar counts pairs of registers; the count of registers done
+// goes to whoever follows the transfer without the dialog.
+void Transfer::showBar(int value) {
+    m_view.setTransferBar(kBarMaximum, value);
+    emit progress(value * 128 / kBarMaximum);
+}
+
 bool Transfer::connectedOrSay() {
     if (m_line.IsConnected)
         return true;
@@ -59,7 +66,7 @@ void Transfer::begin(const QString& label) {
     m_view.hideProgress();
     m_view.showTransferDialog();
     m_view.setTransferLabel(label);
-    m_view.setTransferBar(kBarMaximum, 0);
+    showBar(0);
     m_view.setTransferList(ListText);
     m_pollingTimer.stop();
     m_engine.beginStep();
@@ -150,7 +157,7 @@ void ReadAll::readStep(int i, const QString& value) {
     listLine(listLineOf(i), i - 9, i);
     const auto percent = qint64(std::floor(i * 100.0 / kRegisters + 0.5));
     m_view.setTransferLabel(tr("資料讀取中......%1").arg(percent));
-    m_view.setTransferBar(kBarMaximum, i / 2);
+    showBar(i / 2);
     TransferIndex = i + 1;
 }
 
@@ -159,7 +166,7 @@ void ReadAll::startConfirming() {
     m_contradictedInARow = 0;
     m_readings = {m_tables.RegisterTable[kRegisters].ValueText};
     m_view.setTransferLabel(tr("資料確認中...... 0 %"));
-    m_view.setTransferBar(kBarMaximum, 0);
+    showBar(0);
     m_engine.request(m_tables.RegisterTable[kRegisters].ReadFrame);
 }
 
@@ -186,7 +193,7 @@ void ReadAll::confirmStep(int i, const QString& value) {
     const int done = kRegisters - i + 1;
     const auto percent = qint64(std::floor(done * 100.0 / kRegisters + 0.5));
     m_view.setTransferLabel(tr("資料確認中......%1").arg(percent));
-    m_view.setTransferBar(kBarMaximum, done / 2);
+    showBar(done / 2);
     TransferIndex = i - 1;
 }
 
@@ -334,7 +341,7 @@ void WriteAll::acknowledged(int entry) {
     if (!m_firstPass || !isListed(entry))
         return;
     m_view.setTransferLabel(tr("資料寫入中......%1%").arg(entry * 100 / kRegisters));
-    m_view.setTransferBar(kBarMaximum, entry / 2);
+    showBar(entry / 2);
     listLine(listLineOf(entry), entry - 10, entry - 1);
 }
 

@@ -59,6 +59,8 @@ signals:
     // The transfer has ended: complete, or stopped, cancelled or left with
     // differences (complete false).
     void finished(bool complete);
+    // Registers done of 128, as far as the dialog's bar shows them.
+    void progress(int done);
 
 protected:
     void begin(const QString& label);
@@ -69,6 +71,7 @@ protected:
     // line has a reply or is free again.
     virtual void step() = 0;
     void stepBegins();
+    void showBar(int value);
 
     LineState& m_line;
     LineEngine& m_engine;

@@ -87,6 +87,8 @@ private slots:
     void notConnectedSendsNothing();
     void aTransferStepsOnItsOwnTimer_data();
     void aTransferStepsOnItsOwnTimer();
+    void progressCountsRegistersAsTheBarShowsThem_data();
+    void progressCountsRegistersAsTheBarShowsThem();
     void readAllCheckpoints();
     void readAllTakesSplitRepliesAndDropsJoinedOnes();
     void readAllSavesTheFileOrNothing();
@@ -172,6 +174,43 @@ void TransfersTest::aTransferStepsOnItsOwnTimer() {
     QTimerEvent tick(timer.timerId());
     QCoreApplication::sendEvent(&timer, &tick);
     QCOMPARE(rig->port.written.size(), before + 1);
+}
+
+void TransfersTest::progressCountsRegistersAsTheBarShowsThem_data() {
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<int>("last");
+    // The read's bar takes its last step at entry 127; the dialog closes after 128.
+    QTest::newRow("read-all") << true << 126;
+    QTest::newRow("write-all") << false << 128;
+}
+
+// Whoever follows a transfer without its dialog hears of every count of
+// registers done that the bar shows.
+void TransfersTest::progressCountsRegistersAsTheBarShowsThem() {
+    QFETCH(bool, reading);
+    QFETCH(int, last);
+    Transfer& transfer = reading ? static_cast<Transfer&>(rig->readAll) : rig->writeAll;
+    QList<int> counts;
+    connect(&transfer, &Transfer::progress, this, [&](int done) {
+        QCOMPARE(done, rig->barValue * 128 / rig->barMaximum);
+        counts << done;
+    });
+    if (reading) {
+        rig->readAll.ConfirmReads = false;
+        rig->readAll.SaveAfterReading = false;
+        rig->readAll.Read_Click();
+        rig->runToEnd([this] { tick3(); });
+    } else {
+        rig->writeAll.VerifyAfterWriting = false;
+        rig->prompter.fileAnswers << writeFile([](int) { return QStringLiteral("0001"); });
+        rig->writeAll.Write_Click();
+        rig->runToEnd([this] { tick2(); });
+    }
+    QVERIFY(!transfer.running());
+    QVERIFY(counts.size() > 10);
+    QCOMPARE(counts.first(), 0);
+    QCOMPARE(counts.last(), last);
+    QVERIFY(std::is_sorted(counts.begin(), counts.end()));
 }
 
 void TransfersTest::readTo(int entry) {
