@@ -37,11 +37,6 @@ bool DriveCore::statusKnown() const {
            !m_drive.tables().MonitorTable[MonitorEntry::CurrentAlarm].ValueText.isEmpty();
 }
 
-void DriveCore::setHistoryRow(int row, const QString& text) {
-    if (row >= 0 && row < 10)
-        m_history[static_cast<std::size_t>(row)] = text;
-}
-
 QString DriveCore::directText(int box) const {
     return box >= 0 && box < 5 ? m_directBoxes[static_cast<std::size_t>(box)] : QString();
 }

@@ -56,8 +56,6 @@ public:
     QString channelText(int channel) const {
         return m_channels.at(static_cast<std::size_t>(channel));
     }
-    QString historyRow(int row) const { return m_history.at(static_cast<std::size_t>(row)); }
-    bool historyShown() const { return m_historyShown; }
 
     // PageRefreshView
     int currentTab() const override { return m_tab; }
@@ -70,8 +68,8 @@ public:
     void hideProgress() override {}
     void sequenceStateChanged() override {}
     // AlarmView
-    void showAlarmWindow() override { m_historyShown = true; }
-    void setHistoryRow(int row, const QString& text) override;
+    void showAlarmWindow() override {}
+    void setHistoryRow(int, const QString&) override {}
     // DirectView
     QString directText(int box) const override;
     void setDirectText(int box, const QString& text) override;
@@ -107,9 +105,7 @@ private:
     QString m_version;
     QString m_mode;
     std::array<QString, 16> m_channels;
-    std::array<QString, 10> m_history;
     std::array<QString, 5> m_directBoxes;
-    bool m_historyShown = false;
     // Last, so that everything its views write to exists when it is made.
     Drive m_drive;
 };

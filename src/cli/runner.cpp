@@ -695,14 +695,23 @@ void Runner::alarms() {
         if (m_inv.clear)
             m_core->alarms().Command2_Click();
         m_core->alarms().Alarm_State_Click();
-        when([this] { return m_core->historyShown(); }, [this] { printAlarms(); });
+        // Printed after the tick that ended the read has returned.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(
+            &m_core->drive(), &Drive::historyRead, this,
+            [this, connection](const QList<int>& codes) {
+                disconnect(*connection);
+                if (!m_finished)
+                    printAlarms(codes);
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void Runner::printAlarms() {
+void Runner::printAlarms(const QList<int>& codes) {
     QJsonArray array;
     for (int slot = 1; slot <= 10; ++slot) {
-        const int code = m_core->alarms().AlarmHistorySlots[static_cast<std::size_t>(slot)];
+        const int code = codes.value(slot - 1);
         const QString text = AlarmText(code).value_or(QString());
         if (m_inv.json)
             array.append(QJsonObject{{"entry", slot}, {"code", code}, {"text", text}});

@@ -61,7 +61,7 @@ private:
     void compare();
     void monitor();
     void alarms();
-    void printAlarms();
+    void printAlarms(const QList<int>& codes);
     QString monitorRoundJson(const QString& time) const;
     void writeFile(const ParameterFile& file, const QList<int>& entries);
 

@@ -31,6 +31,7 @@ Drive::Drive(SerialPort& port, Prompter& prompter, PortMap ports, DriveViews vie
     for (Transfer* transfer :
          {static_cast<Transfer*>(m_readAll.get()), static_cast<Transfer*>(m_writeAll.get())})
         connect(transfer, &Transfer::progress, this, &Drive::transferProgress);
+    connect(m_alarms.get(), &AlarmHistory::historyRead, this, &Drive::historyRead);
     wirePortLoss();
 }
 

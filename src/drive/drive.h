@@ -75,6 +75,8 @@ signals:
     // A direct read is complete: the register's value as shown (a word, or
     // two for a 32-bit pair).
     void registerRead(int address, quint32 value);
+    // The alarm history has been read: ten codes, the most recent first.
+    void historyRead(const QList<int>& codes);
     // Registers done of 128 by the running read-all or write-all.
     void transferProgress(int done);
 

@@ -75,6 +75,7 @@ void AlarmHistory::Timer4_Timer() {
         Timer4.stop();
         m_line.SequenceRunning = false;
         m_view.sequenceStateChanged();
+        emit historyRead(QList<int>(AlarmHistorySlots.begin() + 1, AlarmHistorySlots.begin() + 11));
         return;
     }
     const QString& frame = m_tables.RegisterTable[HistoryIndex].ReadFrame;

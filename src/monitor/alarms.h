@@ -46,6 +46,10 @@ public:
     // Slot n (1..10) is row n of the alarm window; slot 0 is unused.
     std::array<int, 12> AlarmHistorySlots{};
 
+signals:
+    // The history has been read: the ten codes, the most recent first.
+    void historyRead(const QList<int>& codes);
+
 private:
     void ShowHistoryEntry(int code, int row);
 

@@ -67,6 +67,7 @@ struct Rig {
 class DriveTest : public QObject {
     Q_OBJECT
 private slots:
+    void theAlarmHistoryComesAsCodesMostRecentFirst();
     void aDirectReadReportsTheRegistersValue_data();
     void aDirectReadReportsTheRegistersValue();
     void theDriveReportsWhatThePollingLearns();
@@ -107,6 +108,24 @@ void DriveTest::theDriveReportsWhatThePollingLearns() {
              (QStringList{QStringLiteral("version ") + rig.answering.model.versionText(),
                           QStringLiteral("alarm 3 ") + AlarmText(3).value_or(QString()),
                           QStringLiteral("mode 扭力模式")}));
+}
+
+void DriveTest::theAlarmHistoryComesAsCodesMostRecentFirst() {
+    Rig rig;
+    // Each register holds two entries, the more recent in its low byte.
+    for (int pair = 0; pair < 5; ++pair)
+        rig.answering.model.setWord(0x80 + pair, quint16(((2 * pair + 2) << 8) | (2 * pair + 1)));
+    QList<QList<int>> histories;
+    QObject::connect(&rig.drive, &Drive::historyRead,
+                     [&](const QList<int>& codes) { histories << codes; });
+    rig.drive.alarms().Alarm_State_Click();
+    for (int tick = 0; tick < 20 && histories.isEmpty(); ++tick) {
+        rig.clock.advanceMs(20);
+        rig.answer();
+        rig.drive.alarms().Timer4_Timer();
+    }
+    QCOMPARE(histories, (QList<QList<int>>{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}));
+    QVERIFY(!rig.drive.line().SequenceRunning);
 }
 
 void DriveTest::aDirectReadReportsTheRegistersValue_data() {
