@@ -15,6 +15,7 @@ delays=("$@")
 [ ${#delays[@]} -gt 0 ] || delays=(0 50 120 200 500)
 work=$(mktemp -d)
 sim_pid=
+failures=()
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_sim() {
@@ -46,9 +47,14 @@ read_all() {
   code=0
   if [ "${3:-}" = window ]; then
     QT_QPA_PLATFORM=offscreen timeout 600 "$bin/qxbench" --com1 "$port" --read-all "$2" \
-      > /dev/null 2>&1 || code=$?
+      > /dev/null 2> "$work/err.txt" || code=$?
   else
-    timeout 600 "$bin/qxctl" -q --timeout 10 --port "$port" read-all "$2" > /dev/null 2>&1 || code=$?
+    timeout 600 "$bin/qxctl" -q --timeout 10 --port "$port" read-all "$2" > /dev/null \
+      2> "$work/err.txt" || code=$?
+  fi
+  # What a failed run said, for the notes under the table.
+  if [ "$code" -ne 0 ]; then
+    failures+=("$1 ${3:-qxctl}: $(grep -v -e '^QStandardPaths' -e 'does not support' "$work/err.txt" | head -n 3 | tr '\n' ' ')")
   fi
   end=$(date +%s%N)
   seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
@@ -80,3 +86,4 @@ for c in "${cases[@]}"; do
       "$(wrong "$work/out.HDT")"
   done
 done
+for f in "${failures[@]}"; do echo "- $f"; done

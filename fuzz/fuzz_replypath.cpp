@@ -111,19 +111,19 @@ struct ReplyPathRig : PollingRig, TransferView {
     }
 
     ReplyPathRig() {
-        // What the engine judges on each arrival is the buffer so far plus the
-        // piece with its spaces trimmed: every such text is a reply the port
-        // delivered, and a value may only come from one of them.
+        // The engine cuts replies out of what arrives (several in one piece,
+        // one over several) and keeps a judged answer until its sequence
+        // takes it, so a value may come from any reply in the recent text
+        // the port delivered, with its spaces trimmed.
         QObject::connect(&session, &SerialSession::pieceReceived, [this](const QByteArray& piece) {
-            delivered << line.ReceiveBuffer + QString::fromLatin1(PieceWithoutSpaces(piece));
+            delivered += QString::fromLatin1(PieceWithoutSpaces(piece));
+            delivered = delivered.right(kDeliveredTail);
         });
     }
 
     // Runs one step of the program and checks what it took against the
-    // replies the port delivered: those arriving during the step, and the
-    // one already waiting in the buffer to be taken.
+    // replies the port delivered lately.
     void checked(const std::function<void()>& step) {
-        delivered = QStringList{line.ReceiveBuffer};
         const Taken before = taken();
         claims.clear();
         inStep = true;
@@ -132,17 +132,23 @@ struct ReplyPathRig : PollingRig, TransferView {
         claimFromTables(before, taken());
         for (const Claim& claim : claims)
             FUZZ_CHECK(kTarget, fromDelivered(claim),
-                       claim.what + QStringLiteral(" from none of \"%1\"")
-                                        .arg(EscapedBytes(
-                                            delivered.join(QStringLiteral("\", \"")).toLatin1())));
+                       claim.what + QStringLiteral(" from no reply in \"%1\"")
+                                        .arg(EscapedBytes(delivered.toLatin1())));
         tookSomething = tookSomething || !claims.isEmpty();
     }
 
+    // Some reply in the delivered text, starting at one of its "%", has the
+    // shape asked for and carries the value taken.
     bool fromDelivered(const Claim& claim) const {
-        return std::any_of(delivered.begin(), delivered.end(), [&claim](const QString& reply) {
-            return hasShape(reply, claim.shapes) &&
-                   (claim.payload.isNull() || reply.mid(1, claim.payload.size()) == claim.payload);
-        });
+        for (qsizetype at = delivered.indexOf(QLatin1Char('%')); at >= 0;
+             at = delivered.indexOf(QLatin1Char('%'), at + 1))
+            for (int length : {1, 7, 11}) {
+                const QString reply = delivered.mid(at, length);
+                if (hasShape(reply, claim.shapes) &&
+                    (claim.payload.isNull() || reply.mid(1, claim.payload.size()) == claim.payload))
+                    return true;
+            }
+        return false;
     }
 
     void tickChecked(QTimer& timer, const std::function<void()>& step) {
@@ -301,16 +307,22 @@ struct ReplyPathRig : PollingRig, TransferView {
         drive.answered = port.written.size();
     }
 
-    // Garbage over: a drive that answers gets some sequence taking values again.
+    // Garbage over: a drive that answers gets some sequence taking values
+    // again, within 40 ticks once the line has let go of what the garbage
+    // left behind: a reply window and a drain at the longest the engine
+    // allows for each send still owed, and for the repeat of the last.
     void recover() {
         drive.answered = port.written.size();
         tookSomething = false;
-        for (int i = 0; i < 40 && !tookSomething; ++i) {
+        const LineTimings& t = engine.timings;
+        const qint64 letGoMs = (3 * t.maxReplyWindowUs + 2 * t.maxDrainGapUs) / 1000;
+        const int ticks = 40 + int(letGoMs / kTickMs);
+        for (int i = 0; i < ticks && !tookSomething; ++i) {
             tickAll();
             answerChecked();
         }
         FUZZ_CHECK(kTarget, tookSomething,
-                   QStringLiteral("nothing taken in 40 ticks of a drive that answers"));
+                   QStringLiteral("nothing taken in %1 ticks of a drive that answers").arg(ticks));
     }
 
     // Values shown by the views count as taken.
@@ -359,7 +371,10 @@ struct ReplyPathRig : PollingRig, TransferView {
     WriteAll writeAll{line, engine, tables, polling.Timer1, prompter, *this};
     QList<Claim> claims;
     // The texts the engine judged during the current step (see the constructor).
-    QStringList delivered;
+    // The text the port delivered lately: as much as the replies still owed
+    // and an answer waiting to be taken can span.
+    static constexpr qsizetype kDeliveredTail = 512;
+    QString delivered;
     bool inStep = false;
     bool tookSomething = false;
 };
